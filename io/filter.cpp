@@ -12,6 +12,8 @@
 
 namespace io {
 
+const std::string_view version = FILTERS_VERSION;
+
 namespace {
 
 // Ends the program with a usage error: `what`, and a pointer to --help.

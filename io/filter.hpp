@@ -41,6 +41,9 @@ std::optional<std::string> handle_arguments(int argc, char** argv, std::string_v
                                             std::span<const Option> options = {},
                                             std::string (*about)() = nullptr);
 
+// The programs' version, as --version prints it.
+extern const std::string_view version;
+
 // What every usage text ends with, after the program's own part.
 inline constexpr std::string_view usage_tail =
     "  --invalid=MODE\n"

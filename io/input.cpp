@@ -1,6 +1,7 @@
 // Buffered standard input; see input.hpp.
 #include "input.hpp"
 
+#include "fingerprint.hpp"
 #include "output.hpp"
 
 #include <algorithm>
@@ -51,8 +52,13 @@ Input::~Input() { std::free(buf_ - front); }
 bool Input::refill()
 {
     if (ended_) return false;
+    if (print_ != nullptr) {
+        print_->add(buf_ + printed_, anchor_ - printed_);
+        printed_ = anchor_;
+    }
     // Keep the bytes from anchor_ on; they belong to the token in progress.
     if (anchor_ > 0) {
+        printed_ = 0;  // it was anchor_ where print_ is set
         std::memmove(buf_, buf_ + anchor_, end_ - anchor_);
         pos_ -= anchor_;
         end_ -= anchor_;
@@ -84,6 +90,13 @@ bool Input::refill()
         }
         if (errno != EINTR) fail("read error", errno);
     }
+}
+
+const Fingerprint& Input::consumed()
+{
+    print_->add(buf_ + printed_, pos_ - printed_);
+    printed_ = pos_;
+    return *print_;
 }
 
 bool Input::skip_space()

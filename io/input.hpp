@@ -19,6 +19,7 @@
 
 namespace io {
 
+class Fingerprint;
 class Output;
 
 class Input {
@@ -80,6 +81,16 @@ public:
     std::uint64_t skip(std::uint64_t n, std::int32_t& value);
     bool failed() const { return failed_; }
 
+    // Adds every byte consumed from now on to `print` (none: stops). The
+    // bytes are added as the buffer moves past them; consumed() adds the
+    // rest, up to the last byte consumed, and returns it.
+    void fingerprint(Fingerprint* print)
+    {
+        print_ = print;
+        printed_ = anchor_;
+    }
+    const Fingerprint& consumed();
+
     // The bytes read but not yet consumed, for a caller that scans them in
     // place, and how many of them it has consumed. The window may be changed
     // in place; its bytes stay valid until the next read of any kind.
@@ -117,6 +128,8 @@ private:
     std::size_t anchor_ = 0;  // start of the token being read; kept on refill
     std::size_t part_limit_ = std::size_t{1} << 20;
     Watcher watcher_ = nullptr;
+    Fingerprint* print_ = nullptr;
+    std::size_t printed_ = 0;  // the bytes before it are in print_
     void* watch_context_ = nullptr;
     bool ended_ = false;      // the source has reported its end
     bool at_end_ = false;     // a number ended at the end of input

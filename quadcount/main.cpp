@@ -22,6 +22,7 @@
 #include "sort.hpp"
 #include "sum.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -69,6 +70,7 @@ unsigned parallel = 0;
 
 // This run's part of every count, from "--part=K/N".
 quadcount::Share share{};
+bool parted = false;
 
 bool take_part(std::string_view value)
 {
@@ -79,6 +81,7 @@ bool take_part(std::string_view value)
     auto [last, e2] = std::from_chars(slash + 1, end, n);
     if (e2 != std::errc() || last != end || k < 1 || k > n || n > 1'000'000) return false;
     share = {k - 1, n};
+    parted = true;
     return true;
 }
 
@@ -90,10 +93,13 @@ int sum(int argc, char** argv)
         std::fputs("quadcount: --sum needs the parts' files (see quadcount --help)\n", stderr);
         return 2;
     }
-    std::vector<std::string> texts;
-    for (int i = 2; i < argc; ++i) {
-        std::string name = argv[i];
-        int fd = name == "-" ? STDIN_FILENO : ::open(argv[i], O_RDONLY | O_CLOEXEC);
+    std::vector<std::string> names(argv + 2, argv + argc), texts;
+    if (std::count(names.begin(), names.end(), "-") > 1) {
+        std::fputs("quadcount: --sum: standard input ('-') named twice (see quadcount --help)\n", stderr);
+        return 2;
+    }
+    for (const std::string& name : names) {
+        int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) io::fail(name, errno);
         texts.emplace_back();
         char buf[1 << 16];
@@ -105,9 +111,8 @@ int sum(int argc, char** argv)
         if (fd != STDIN_FILENO) ::close(fd);
     }
     std::vector<std::string_view> views(texts.begin(), texts.end());
-    auto result = quadcount::sum_parts(views);
-    if (auto* fault = std::get_if<quadcount::SumFault>(&result))
-        io::fail(std::string(argv[2 + fault->part]) + ": line " + std::to_string(fault->line) + ": " + fault->what);
+    auto result = quadcount::sum_parts(views, names);
+    if (auto* fault = std::get_if<quadcount::SumFault>(&result)) io::fail(fault->what);
     io::Output out(STDOUT_FILENO);
     out.write(std::get<std::string>(result));
     out.close();
@@ -164,11 +169,19 @@ static void settle_process()
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string_view(argv[1]) == "--sum") return sum(argc, argv);
+    for (int i = 2; i < argc && std::string_view(argv[i]) != "--"; ++i)
+        if (std::string_view(argv[i]) == "--sum") {
+            std::fputs("quadcount: '--sum' takes the parts' files alone, and comes first (see quadcount --help)\n", stderr);
+            return 2;
+        }
     settle_process();
     const io::Option options[] = {{"--parallel", take_parallel}, {"--part", take_part}};
     return io::filter_main(
         argc, argv, "quadcount", usage, [](io::Input& in, io::Output& out, io::Complaints& complaints) {
-            quadcount::run(in, out, parallel, share, &complaints);
+            if (parted)
+                quadcount::run_part(in, out, {.parallel = parallel, .share = share}, &complaints);
+            else
+                quadcount::run(in, out, parallel, share, &complaints);
         },
         options, about);
 }

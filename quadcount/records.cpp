@@ -3,10 +3,12 @@
 
 #include "budget.hpp"
 #include "count.hpp"
+#include "fingerprint.hpp"
 #include "input.hpp"
 #include "output.hpp"
 #include "reader.hpp"
 #include "shortage.hpp"
+#include "sum.hpp"
 
 #include <algorithm>
 
@@ -85,9 +87,9 @@ struct PlainReader {
 };
 
 // The record loop, each number read by `reader` (PlainReader or
-// CheckedReader, which read alike).
+// CheckedReader, which read alike). Returns how many records it answered.
 template <class Reader>
-void read_records(io::Input& in, io::Output& out, const Tuning& tuning, Reader& reader)
+std::uint64_t read_records(io::Input& in, io::Output& out, const Tuning& tuning, Reader& reader)
 {
     std::int32_t tmp = 0;
     Tuning numbered = tuning;
@@ -96,9 +98,8 @@ void read_records(io::Input& in, io::Output& out, const Tuning& tuning, Reader& 
         const std::uint64_t number = numbered.record + 1;
         reader.header(r.Limit, number, 0);
         for (int i = 0; i < 4; ++i) reader.header(r.counts[i], number, i + 1);
-        if (in.failed()) return;
-        if (std::all_of(r.counts.begin(), r.counts.end(), [](std::int64_t c) { return c == 0; }))
-            return;
+        if (in.failed() || std::all_of(r.counts.begin(), r.counts.end(), [](std::int64_t c) { return c == 0; }))
+            return numbered.record;
         numbered.record = number;
         const bool split = numbered.share.n > 1;  // a whole run asks nothing more of a record
         if (split && goes_elsewhere({r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)}, numbered)) {
@@ -127,15 +128,24 @@ void run(io::Input& in, io::Output& out, unsigned parallel, Share share, io::Com
     run_with(in, out, {.parallel = parallel, .share = share}, complaints);
 }
 
-void run_with(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints)
+std::uint64_t run_with(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints)
 {
     if (complaints != nullptr && complaints->on()) {
         CheckedReader reader(in, out, *complaints);
-        read_records(in, out, tuning, reader);
-    } else {
-        PlainReader reader{in};
-        read_records(in, out, tuning, reader);
+        return read_records(in, out, tuning, reader);
     }
+    PlainReader reader{in};
+    return read_records(in, out, tuning, reader);
+}
+
+void run_part(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints)
+{
+    io::Fingerprint input;
+    in.fingerprint(&input);
+    out.write(part_opening(tuning.share));
+    const std::uint64_t records = run_with(in, out, tuning, complaints);
+    out.write(part_closing(tuning.share, records, in.consumed()));
+    in.fingerprint(nullptr);
 }
 
 }  // namespace quadcount

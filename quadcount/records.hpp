@@ -26,7 +26,14 @@ namespace quadcount {
 void run(io::Input& in, io::Output& out, unsigned parallel = 0, Share share = {},
          io::Complaints* complaints = nullptr);
 
-// The same, counting as `tuning` says (for tests and fuzzing).
-void run_with(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints = nullptr);
+// The same, counting as `tuning` says (for tests and fuzzing); returns how
+// many records it answered.
+std::uint64_t run_with(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints = nullptr);
+
+// Part `tuning.share` of every count, as run_with(), between the part's
+// opening and closing lines (sum.hpp): the closing line only when the input
+// has been read to its end, with the records answered and a fingerprint of
+// the bytes consumed, which is the same in every part of one input.
+void run_part(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints = nullptr);
 
 }  // namespace quadcount

@@ -43,7 +43,8 @@ options=("" "--")
 [ "$name" = quadcount ] && options+=("--parallel=1" "--parallel 1024 --" "--part=1/1")
 for dashdash in "${options[@]}"; do
   # shellcheck disable=SC2086
-  timeout 5 "$prog" $dashdash "${operands[@]}" > "$tmp/out" 2> "$tmp/err" < <(yes 1); status=$?
+  timeout 5 "$prog" $dashdash "${operands[@]}" > "$tmp/framed" 2> "$tmp/err" < <(yes 1); status=$?
+  grep -v '^# quadcount .* part 1/1' "$tmp/framed" > "$tmp/out"  # a part's opening and closing lines
   echo "${operands[*]}" | "$prog" > "$tmp/want"
   [ $status -eq 0 ] && [ -s "$tmp/want" ] && cmp -s "$tmp/out" "$tmp/want" && [ ! -s "$tmp/err" ] ||
     fail "operands '$dashdash ${operands[*]}': status $status, output $(cat "$tmp/out")"

@@ -30,19 +30,43 @@ for n in 1 7 3; do
   [ "$n" -gt 1 ] && cmp -s "$tmp/part.1" "$tmp/whole" && fail "part 1 of $n is the whole"
 done
 
-# Parts that do not add up: one line on standard error, status 1, nothing summed.
+# Parts that do not belong together or did not finish: one line on standard
+# error naming the first part at fault, status 1, nothing summed. (The unit
+# tests take every fault apart; these are the shapes users make.)
+for k in 1 2; do "$bin/quadcount" --part=$k/2 < "$tmp/records" > "$tmp/half.$k"; done
+printf '5 3 3 3 3 1 2 3 1 2 3 1 2 3 1 2 3\n' | "$bin/quadcount" --part=2/3 > "$tmp/other"
 head -c -1 "$tmp/part.2" > "$tmp/cut"          # cut short in its last line
 head -n 5 "$tmp/part.2" > "$tmp/early"         # stopped early
-for bad in cut early; do
-  "$bin/quadcount" --sum "$tmp/part.1" "$tmp/$bad" "$tmp/part.3" > "$tmp/out" 2> "$tmp/err"; status=$?
-  [ $status -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l < "$tmp/err")" = 1 ] &&
-    grep -q "^quadcount: $tmp/$bad: line [0-9]*: " "$tmp/err" || fail "--sum with a part $bad: status $status, $(cat "$tmp/err")"
-done
+printf '3 2 1 1 1 1 x 1 1 0\n' | "$bin/quadcount" --invalid=abort --part=2/3 > "$tmp/aborted" 2> /dev/null
+refused() {  # WANT FILE...: --sum refuses FILE... with a line that starts with WANT
+  local want=$1; shift
+  "$bin/quadcount" --sum "$@" > "$tmp/out" 2> "$tmp/err"; local status=$?
+  [ $status -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l < "$tmp/err")" = 1 ] && grep -q "^quadcount: $want" "$tmp/err" ||
+    fail "--sum $*: status $status, '$(cat "$tmp/err")', want 'quadcount: $want...'"
+}
+refused "$tmp/cut: cut short" "$tmp/part.1" "$tmp/cut" "$tmp/part.3"
+refused "$tmp/early: did not finish" "$tmp/part.1" "$tmp/early" "$tmp/part.3"
+refused "$tmp/aborted: did not finish" "$tmp/part.1" "$tmp/aborted" "$tmp/part.3"
+refused "$tmp/part.2: is part 2 of 3, and $tmp/half.1 of 2" "$tmp/half.1" "$tmp/part.2" "$tmp/part.3"
+refused "part 3 of 3 is missing" "$tmp/part.1" "$tmp/part.2"
+refused "$tmp/part.2: is part 2/3 again" "$tmp/part.1" "$tmp/part.2" "$tmp/part.2" "$tmp/part.3"
+refused "$tmp/other: read another input than $tmp/part.1" "$tmp/part.1" "$tmp/other" "$tmp/part.3"
+refused "$tmp/whole: line 1: not a part's" "$tmp/whole"
 "$bin/quadcount" --sum < /dev/null > /dev/null 2> "$tmp/err"; status=$?
 [ $status -eq 2 ] && [ "$(wc -l < "$tmp/err")" = 1 ] || fail "--sum with no file: status $status"
+"$bin/quadcount" --sum - - < "$tmp/part.1" > /dev/null 2> "$tmp/err"; status=$?
+[ $status -eq 2 ] && grep -q "named twice" "$tmp/err" || fail "--sum - -: status $status, $(cat "$tmp/err")"
+"$bin/quadcount" --part=1/2 --sum "$tmp/part.1" > /dev/null 2> "$tmp/err" < /dev/null; status=$?
+[ $status -eq 2 ] && grep -q "'--sum' takes the parts' files alone" "$tmp/err" || fail "--part beside --sum: status $status, $(cat "$tmp/err")"
 "$bin/quadcount" --sum "$tmp/none" > /dev/null 2> "$tmp/err"; status=$?
 [ $status -eq 1 ] && grep -q "No such file" "$tmp/err" || fail "--sum of a missing file: status $status"
 "$bin/quadcount" --sum - "$tmp/part.2" "$tmp/part.3" < "$tmp/part.1" | cmp -s - "$tmp/whole" || fail "--sum - reads standard input"
+
+# Without --sum, plain tools add the parts as the manual says.
+if command -v bc > /dev/null; then
+  paste -d+ "$tmp"/part.[123] | grep -v '^#' | BC_LINE_LENGTH=0 bc | cmp -s - "$tmp/whole" ||
+    fail "paste -d+ | grep -v '^#' | bc does not sum the parts"
+fi
 
 # The digit filters: a token never spans a line, so parallel's line blocks
 # serve; END ends only its own block there, so the README's cut goes first.

@@ -1,5 +1,6 @@
 // io::Input against the standard stream extraction it imitates, on random
 // text served in pieces of every size.
+#include "fingerprint.hpp"
 #include "input.hpp"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,36 @@ TEST(Input, LongTokensAndDigitRunsCrossEveryBlock)
     io::Input zeros(rest, 4093);
     EXPECT_TRUE(zeros.read(v));
     EXPECT_EQ(v, -12);
+}
+
+// A fingerprint is the same however its bytes are cut into pieces, and
+// changes with any one bit of a short input, or with its length alone.
+TEST(Fingerprint, CutsDoNotMatterEveryBitDoes)
+{
+    std::mt19937_64 rng(4);
+    auto whole = [](std::string_view bytes) {
+        io::Fingerprint f;
+        f.add(bytes.data(), bytes.size());
+        return f.value();
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text(rng() % 300, '\0');
+        for (char& c : text) c = static_cast<char>(rng());
+        io::Fingerprint cut;
+        for (std::size_t at = 0, n; at < text.size(); at += n) {
+            n = std::min<std::size_t>(rng() % 40, text.size() - at);
+            cut.add(text.data() + at, n);
+        }
+        ASSERT_EQ(cut.value(), whole(text));
+        ASSERT_EQ(cut.bytes(), text.size());
+        if (text.size() > 70) continue;
+        for (std::size_t bit = 0; bit < 8 * text.size(); ++bit) {
+            std::string flipped = text;
+            flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << bit % 8));
+            ASSERT_NE(whole(flipped), whole(text)) << "bit " << bit << " of " << text.size() << " bytes";
+        }
+        ASSERT_NE(whole(text + '\0'), whole(text));
+    }
 }
 
 }  // namespace

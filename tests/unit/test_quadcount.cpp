@@ -738,55 +738,88 @@ TEST(Records, MatchTheStraightforwardDesign)
 }
 
 // Every part of a split run answers every record, and the sum of the parts'
-// lines is the whole run's output, counts past 2^64 and broken input included.
+// lines is the whole run's output, counts past 2^64 and broken input
+// included; each part reads its input in pieces of another size, and their
+// fingerprints of it agree.
+void run_part(io::Input& in, io::Output& out) { quadcount::run_part(in, out, tuned); }
+std::string part_of(const std::string& text, unsigned k, unsigned n, std::size_t chunk, double split_from = 8e6)
+{
+    tuned = {.threads = threads(1 + k % 2), .share = {k, n}, .split_from = split_from};
+    return testing_support::run_in_memory(run_part, text, chunk);
+}
+const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g"};
+
 TEST(Records, PartsAddUpToTheWholeRun)
 {
     std::mt19937_64 rng(2864);
+    std::vector<std::string> many(64);
+    for (unsigned i = 0; i < 64; ++i) many[i].append("p").append(std::to_string(i));
     for (int round = 0; round < 400; ++round) {
         std::string text = random_input(rng) + (round % 5 ? "" : "0 1 9223372036854775807 4294967296 65536");
         const std::string whole = run(text, 1 + rng() % 64);
-        for (unsigned n : {2u, 3u, 7u, 64u}) {
+        for (unsigned n : {1u, 2u, 3u, 7u, 64u}) {
             std::vector<std::string> parts;
-            for (unsigned k = 0; k < n; ++k) {
-                tuned = {.threads = threads(1 + k % 2), .share = {k, n}, .split_from = round % 2 ? 0 : 8e6};
-                parts.push_back(testing_support::run_in_memory(run_tuned, text, 1 + rng() % 64));
-            }
+            for (unsigned k = 0; k < n; ++k) parts.push_back(part_of(text, k, n, 1 + rng() % 64, round % 2 ? 0 : 8e6));
+            std::shuffle(parts.begin(), parts.end(), rng);
             std::vector<std::string_view> views(parts.begin(), parts.end());
-            auto sum = quadcount::sum_parts(views);
-            ASSERT_TRUE(std::holds_alternative<std::string>(sum)) << "input: " << text;
+            auto sum = quadcount::sum_parts(views, many);
+            ASSERT_TRUE(std::holds_alternative<std::string>(sum)) << std::get<quadcount::SumFault>(sum).what << " input: " << text;
             ASSERT_EQ(std::get<std::string>(sum), whole) << "input: " << text << " parts " << n;
         }
     }
 }
 
-// Parts that do not add up are refused, with the part and line at fault.
+// Parts that do not belong together, or did not finish, are refused with
+// one line that names the first part at fault.
 TEST(Records, PartsThatDoNotAddUpAreRefused)
 {
-    struct {
-        std::vector<std::string_view> parts;
-        std::size_t part, line;  // part SIZE_MAX: the sum succeeds
-        std::string_view sum;
-    } cases[] = {
-        {{"1\n2\n", "3\n40\n"}, SIZE_MAX, 0, "4\n42\n"},
-        {{"18446744073709551615\n", "18446744073709551615\n", "2\n"}, SIZE_MAX, 0, "36893488147419103232\n"},
-        {{"999\n", "1\n", "0\n"}, SIZE_MAX, 0, "1000\n"},
-        {{"", ""}, SIZE_MAX, 0, ""},
-        {{"1\n2\n", "3\n"}, 1, 2, ""},        // stopped early
-        {{"1\n", "3\n4\n"}, 0, 2, ""},
-        {{"1\n2", "3\n4\n"}, 0, 2, ""},       // cut short in its last line
-        {{"1\n-2\n", "3\n4\n"}, 0, 2, ""},   // not a count
-        {{"1\n\n", "3\n4\n"}, 0, 2, ""},
-        {{"1\n", "quadcount: out of memory\n"}, 1, 1, ""},
+    const std::string text = "3 2 1 1 1 1 1 1 1 0\n5 3 3 3 3 1 2 3 1 2 3 1 2 3 1 2 3\n0 1 1 1 1 5 -5 0 0\n";
+    auto part = [&](unsigned k, unsigned n, const std::string& input = "") {
+        return part_of(input.empty() ? text : input, k - 1, n, 5, 0);
     };
+    const std::string p1 = part(1, 3), p2 = part(2, 3), p3 = part(3, 3);
+    auto without_last_line = [](std::string t) { return t.erase(t.rfind('\n', t.size() - 2) + 1); };
+    auto replaced = [](std::string t, const std::string& from, const std::string& to) {
+        return t.replace(t.find(from), from.size(), to);
+    };
+    std::string p2_version = p2;
+    for (std::size_t at; (at = p2_version.find(" 1.0.0 ")) != std::string::npos;) p2_version.replace(at, 7, " 0.9 ");
+    const std::string p2_cut = without_last_line(p2), p3_cut = without_last_line(p3);
+    struct {
+        std::vector<std::string> parts;
+        std::string fault;  // empty: the sum succeeds
+    } cases[] = {
+        {{p1, p2, p3}, ""},
+        {{p3, p1, p2}, ""},
+        {{p1, p2}, "part 3 of 3 is missing"},
+        {{p1, p2, p2}, "c: is part 2/3 again, as is b"},
+        {{p1, part(2, 2), p3}, "b: is part 2 of 2, and a of 3"},
+        {{p1, part(2, 3, "7 1 1 1 1 1 2 3 4\n"), p3}, "b: read another input than a ("},
+        {{part(1, 3, text + "0 0 0 0 0 x"), p2 + "", part(3, 3, text + "0 0 0 0 0 y")}, "b: read another input"},
+        {{part(1, 3, text + "0 0 0 0 0 x"), part(2, 3, text + "0 0 0 0 0 y")}, "part 3 of 3 is missing"},  // read to the end alike
+        {{p1, p2_version, p3}, "b: made by quadcount 0.9, and a by 1.0.0"},
+        {{p1, p2.substr(0, p2.size() - 1), p3}, "b: cut short: its last line has no newline"},
+        {{p1, p2_cut, p3_cut}, "b: did not finish: it has no closing line"},
+        {{p1, p2, p3_cut}, "c: did not finish"},
+        {{p1, p2.substr(0, p2.find('\n') + 1), p3}, "b: did not finish"},  // its opening line alone
+        {{p1, replaced(p2, "0\n", ""), p3}, "b: has 2 answers, where its closing line says 3"},
+        {{p1, p2, replaced(p3, "\n0\n", "\n03\n")}, "c: line 2: not a count"},
+        {{p1, p2, replaced(p3, "\n0\n", "\n+0\n")}, "c: line 2: not a count"},
+        {{p1, "", p3}, "b: is empty"},
+        {{"quadcount: out of memory\n", p2, p3}, "a: line 1: not a part's opening line"},
+        {{"2\n1\n", p2, p3}, "a: line 1: not a part's opening line"},
+    };
+    const std::string whole = run(text, 7);
     for (const auto& c : cases) {
-        auto sum = quadcount::sum_parts(c.parts);
-        if (c.part == SIZE_MAX) {
-            ASSERT_TRUE(std::holds_alternative<std::string>(sum));
-            EXPECT_EQ(std::get<std::string>(sum), c.sum);
+        std::vector<std::string_view> views(c.parts.begin(), c.parts.end());
+        auto sum = quadcount::sum_parts(views, names);
+        if (c.fault.empty()) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(sum)) << std::get<quadcount::SumFault>(sum).what;
+            EXPECT_EQ(std::get<std::string>(sum), whole);
         } else {
-            ASSERT_TRUE(std::holds_alternative<quadcount::SumFault>(sum)) << c.parts[0];
-            EXPECT_EQ(std::get<quadcount::SumFault>(sum).part, c.part) << c.parts[0];
-            EXPECT_EQ(std::get<quadcount::SumFault>(sum).line, c.line) << c.parts[0];
+            ASSERT_TRUE(std::holds_alternative<quadcount::SumFault>(sum)) << c.fault;
+            EXPECT_TRUE(std::get<quadcount::SumFault>(sum).what.starts_with(c.fault))
+                << std::get<quadcount::SumFault>(sum).what << "\nwant: " << c.fault;
         }
     }
 }

@@ -1,0 +1,40 @@
+// Fingerprint: a 64-bit digest of a stream of bytes and its length, the same
+// however the stream is cut into pieces, so two runs that read one input
+// through pipes of any size agree on it.
+//
+// What: four lanes of 8-byte words, each lane mixed by a multiply and a
+// rotation, merged with the length and the last bytes at the end. It tells
+// different inputs apart by chance, 1 in 2^64 for inputs that differ at
+// random; it is no defence against an input made to collide.
+// Cost: about 4 bytes a cycle; a piece's bytes are copied only where they do
+// not fill a 32-byte stripe.
+// Tested: tests/unit/test_input.cpp, the same value for every cut of random
+// inputs, and a different one for every single-bit change of short ones.
+// Gain: quadcount --part reads its input at the same speed with it
+// (docs/PERFORMANCE.md, "Parts that identify themselves").
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace io {
+
+class Fingerprint {
+public:
+    void add(const char* bytes, std::size_t n);
+    // The digest of every byte added so far.
+    std::uint64_t value() const;
+    std::uint64_t bytes() const { return total_; }
+
+private:
+    void stripe(const unsigned char* at);
+
+    std::array<std::uint64_t, 4> lanes_{0x243f6a8885a308d3, 0x13198a2e03707344, 0xa4093822299f31d0,
+                                        0x082efa98ec4e6c89};
+    std::array<unsigned char, 32> held_{};  // the bytes of a stripe begun
+    std::size_t held_n_ = 0;
+    std::uint64_t total_ = 0;
+};
+
+}  // namespace io

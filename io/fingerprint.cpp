@@ -19,16 +19,18 @@ std::uint64_t word(const unsigned char* at)
     return w;
 }
 
+// One multiply a word: each step is a bijection of the word, so a lane
+// changes with any change of one of its words.
 std::uint64_t mix(std::uint64_t lane, std::uint64_t w)
 {
-    return std::rotl(lane + w * prime2, 31) * prime1;
+    return std::rotl(lane + w, 31) * prime1;
 }
 
 }  // namespace
 
 void Fingerprint::stripe(const unsigned char* at)
 {
-    for (std::size_t i = 0; i < 4; ++i) lanes_[i] = mix(lanes_[i], word(at + 8 * i));
+    for (std::size_t i = 0; i < lanes_.size(); ++i) lanes_[i] = mix(lanes_[i], word(at + 8 * i));
 }
 
 void Fingerprint::add(const char* bytes, std::size_t n)
@@ -45,16 +47,19 @@ void Fingerprint::add(const char* bytes, std::size_t n)
         stripe(held_.data());
         held_n_ = 0;
     }
-    for (; n >= 32; p += 32, n -= 32) stripe(p);
+    auto lanes = lanes_;  // a local: the bytes, being chars, could alias a member
+    for (; n >= held_.size(); p += held_.size(), n -= held_.size())
+#pragma GCC unroll 8  // the lanes in registers
+        for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = mix(lanes[i], word(p + 8 * i));
+    lanes_ = lanes;
     std::memcpy(held_.data(), p, n);
     held_n_ = n;
 }
 
 std::uint64_t Fingerprint::value() const
 {
-    std::uint64_t h = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-                      std::rotl(lanes_[3], 18);
-    for (std::uint64_t lane : lanes_) h = (h ^ mix(0, lane)) * prime1 + prime3;
+    std::uint64_t h = 0;
+    for (std::uint64_t lane : lanes_) h = (h ^ mix(0, lane * prime2)) * prime1 + prime3;
     h ^= total_ * prime3;
     for (std::size_t i = 0; i < held_n_; ++i) h = std::rotl(h ^ (held_[i] * prime3), 11) * prime1;
     h ^= h >> 33;

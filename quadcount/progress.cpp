@@ -109,8 +109,11 @@ void StatusLine::keep()
                                              elapsed * (1 - share) / share + 0.5)
                              : std::snprintf(text + 1, sizeof text - 1, "quadcount: record %llu: %.1f s elapsed",
                                              static_cast<unsigned long long>(record_), elapsed);
-        // One column short of the width, so that the cursor never wraps.
-        std::size_t size = 1 + std::min<std::size_t>(static_cast<std::size_t>(std::clamp(n, 0, 150)), columns() - 1);
+        // Three columns short of the width: the cursor never wraps, even
+        // when the terminal echoes a typed Ctrl-C as "^C" after the line, so
+        // the erase on SIGINT finds the line on the row where it is.
+        std::size_t size = 1 + std::min<std::size_t>(static_cast<std::size_t>(std::clamp(n, 0, 150)),
+                                                      std::max<std::size_t>(columns(), 3) - 3);
         std::memcpy(text + size, "\033[K", 3);
         show(text, size + 3);
         shown = true;

@@ -2,7 +2,8 @@
 // than about a second is counted, and standard error is a terminal, one
 // line there shows the record's number, the share of its work done, the
 // time elapsed and an estimate of the time left, rewritten in place four
-// times a second, cut to the terminal's width as it is at each update, and
+// times a second, cut to three columns less than the terminal's width as it
+// is at each update (room for the echo of a typed ^C), and
 // erased when the count ends. SIGINT, SIGTERM or SIGHUP erase it too, and
 // then stop the program as they would have. Nothing is written when
 // standard error is not a terminal.

@@ -2,7 +2,7 @@
 # Usage: progress.sh PROGRAM
 # The status line of a long record: on a terminal (a pseudo-terminal from
 # script(1)), a record of several seconds shows its progress on standard
-# error, one column short of the terminal's width, and the line is erased
+# error, three columns short of the terminal's width, and the line is erased
 # before the answer, and when SIGINT or SIGTERM stops the program, which
 # then dies by that signal. A short record shows none, and where standard
 # error is not a terminal nothing at all is written there. The answer is the
@@ -49,12 +49,46 @@ stopped() {
   updates > "$tmp/updates"
   [ -s "$tmp/updates" ] || fail "$signal at $cols columns: no status line"
   longest=$(awk '{ if (length > n) n = length } END { print n + 0 }' "$tmp/updates")
-  [ "$longest" -le $((cols - 1)) ] || fail "$cols columns: an update of $longest characters"
+  [ "$longest" -le $((cols - 3)) ] || fail "$cols columns: an update of $longest characters"
   awk -v RS='quadcount: record' 'END { printf "%s", $0 }' "$tmp/typescript" | grep -aq $'\033\\[K\r\033\\[K' ||
     fail "$signal: the status line is not erased: $(tail -c 120 "$tmp/typescript" | od -c | tail -5)"
 }
 stopped INT 40
 stopped TERM 60
+
+# typed_ctrl_c COLUMNS: as a person sees it, in a real terminal (tmux) that
+# wide with its echo on: Ctrl-C typed while the line shows leaves no trace
+# of the line on the screen, and the shell sees the program die by SIGINT.
+typed_ctrl_c() {
+  local cols=$1 server="quadcount-test-$$" screen
+  tmux -L "$server" -f /dev/null new-session -d -x "$cols" -y 12 "bash --norc --noprofile" || {
+    fail "tmux did not start"; return; }
+  for _ in $(seq 50); do tmux -L "$server" capture-pane -p | grep -q . && break; sleep 0.1; done  # the prompt
+  tmux -L "$server" send-keys "'$prog' --parallel=1 < '$tmp/64000' > /dev/null" Enter
+  # the line at its longest: once it can say how much is done
+  for _ in $(seq 100); do
+    tmux -L "$server" capture-pane -p | grep -q 'quadcount: record 1: .*done' && break
+    sleep 0.1
+  done
+  tmux -L "$server" capture-pane -p | grep -q 'quadcount: record 1: .*done' || fail "$cols columns: no status line in tmux"
+  tmux -L "$server" send-keys C-c
+  tmux -L "$server" send-keys 'echo "status $?"' Enter
+  for _ in $(seq 50); do
+    tmux -L "$server" capture-pane -p | grep -q '^status ' && break
+    sleep 0.1
+  done
+  screen=$(tmux -L "$server" capture-pane -p)
+  tmux -L "$server" kill-server
+  grep -q '^status 130$' <<< "$screen" || fail "$cols columns: Ctrl-C did not end it by SIGINT: $screen"
+  grep -q 'quadcount: record' <<< "$screen" && fail "$cols columns: the status line is left after Ctrl-C:
+$screen"
+}
+if command -v tmux > /dev/null; then
+  typed_ctrl_c 40
+  typed_ctrl_c 60
+else
+  echo "note: tmux (Debian's tmux) is not installed: Ctrl-C as typed is not tried"
+fi
 
 # A short record: no status line, even on a terminal.
 script -qec "'$prog' < '$tmp/1000' > /dev/null" "$tmp/typescript" > /dev/null

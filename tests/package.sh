@@ -3,7 +3,8 @@
 # Installs the build into a scratch prefix, and makes the .deb and unpacks it
 # with dpkg -x (no root changes); in both places the programs must run the
 # examples as the built ones do, and the manual pages must be there. The .deb
-# must carry a machine-readable copyright file and a changelog for its version.
+# must carry a machine-readable copyright file and a changelog for its version,
+# and pass lintian with no error or warning.
 set -u
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -80,6 +81,16 @@ else
   gzip -dc "$doc/changelog.gz" > "$tmp/changelog" &&
     [ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$(dpkg-deb -f "$deb" Version)" ] ||
     fail "the .deb's changelog.gz has no entry for its version"
+  dpkg-deb -f "$deb" Recommends | grep -q bash-completion || fail "Recommends does not name bash-completion"
+  # Debian's own checks: no error and no warning.
+  if command -v lintian > /dev/null; then
+    lintian "$deb" > "$tmp/lintian" 2>&1
+    grep -E '^[EW]: ' "$tmp/lintian" && fail "lintian: $(grep -cE '^[EW]: ' "$tmp/lintian") errors and warnings"
+  elif [ -n "${CI:-}" ]; then
+    fail "lintian (Debian's lintian) is not installed"
+  else
+    echo "note: lintian (Debian's lintian) is not installed: the .deb is not checked by it"
+  fi
   echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version), depends on $(dpkg-deb -f "$deb" Depends)"
 fi
 [ $failures -eq 0 ]

@@ -62,6 +62,12 @@ refused "$tmp/whole: line 1: not a part's" "$tmp/whole"
 [ $status -eq 1 ] && grep -q "No such file" "$tmp/err" || fail "--sum of a missing file: status $status"
 "$bin/quadcount" --sum - "$tmp/part.2" "$tmp/part.3" < "$tmp/part.1" | cmp -s - "$tmp/whole" || fail "--sum - reads standard input"
 
+# The example of a part in docs/CLUSTERS.md, exact (the version aside).
+doc=$(dirname "$0")/../docs/CLUSTERS.md
+printf '3 2 1 1 1 1 1 1 1 0\n0 1 1 1 1 5 -5 0 0\n' | "$bin/quadcount" --part=2/2 | sed 's/^# quadcount [^ ]* /# quadcount V /' > "$tmp/example"
+sed -n '/^\$ printf .* --part=2\/2$/,/^```$/p' "$doc" | sed '1d;$d; s/^# quadcount [^ ]* /# quadcount V /' | cmp -s - "$tmp/example" ||
+  fail "docs/CLUSTERS.md's part is not what quadcount --part=2/2 prints: $(cat "$tmp/example")"
+
 # Without --sum, plain tools add the parts as the manual says.
 if command -v bc > /dev/null; then
   paste -d+ "$tmp"/part.[123] | grep -v '^#' | BC_LINE_LENGTH=0 bc | cmp -s - "$tmp/whole" ||

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Usage: slurm.sh BIN_DIR [PARTS]
+# Usage: slurm.sh BIN_DIR
 # quadcount's parts as a Slurm job array on a one-node cluster started here:
 # munged, slurmctld and slurmd on this machine, as root, from a minimal
-# slurm.conf in a scratch folder. Each array task answers the part named by
-# SLURM_ARRAY_TASK_ID (sbatch --wait --array=1-N), and quadcount --sum adds
-# them up to the whole run's lines. Stops every daemon it started. Exit 77
+# slurm.conf in a scratch folder. The recipe in docs/CLUSTERS.md runs as it
+# stands there, and its sum must be the whole run's lines. Stops every daemon it started. Exit 77
 # (skipped), with a line saying why, where the daemons cannot start; 1 where
 # they start but a job fails or the sum is wrong.
 set -u
 bin=$(cd "$1" && pwd)
-parts=${2:-4}
+doc=$(cd "$(dirname "$0")/.." && pwd)/docs/CLUSTERS.md
 command -v slurmctld > /dev/null && command -v munged > /dev/null ||
   { echo "skipped: Slurm (Debian's slurm-wlm and munge) is not installed"; exit 77; }
 [ "$(id -u)" = 0 ] || { echo "skipped: starting Slurm's daemons here takes root"; exit 77; }
@@ -86,15 +85,11 @@ awk 'BEGIN { srand(5); print 0, 3000, 3000, 3000, 3000
   for (i = 0; i < 12000; i++) print int(rand() * 2e9) - 1e9
   for (r = 0; r < 20; r++) { print 500, 5, 5, 5, 5; for (i = 0; i < 20; i++) print int(rand() * 400) } }' > "$dir/records"
 "$bin/quadcount" < "$dir/records" > "$dir/whole"
-cat > "$dir/job" <<JOB
-#!/bin/sh
-exec "$bin/quadcount" --part="\$SLURM_ARRAY_TASK_ID/$parts" < "$dir/records" > "$dir/part.\$SLURM_ARRAY_TASK_ID"
-JOB
-status=0
-timeout 300 sbatch --wait --quiet --array="1-$parts" --output=/dev/null --chdir="$dir" "$dir/job" ||
-  { echo "FAIL: the job array failed (sbatch status $?)"; tail -n 20 "$dir/slurmctld.log" "$dir/slurmd.log"; exit 1; }
-# shellcheck disable=SC2046
-"$bin/quadcount" --sum $(seq -f "$dir/part.%g" "$parts") > "$dir/sum" || status=1
-cmp -s "$dir/sum" "$dir/whole" || { echo "FAIL: $parts parts from Slurm do not sum to the whole"; exit 1; }
-[ $status -eq 0 ] && echo "slurm: $parts parts of a job array add up to the whole run"
-exit $status
+# The recipe of docs/CLUSTERS.md, as it stands there, in the folder of the
+# records, with this build's quadcount first on the PATH.
+recipe=$(awk '/^## Slurm/ { s = 1 } s && /^```sh$/ { b = 1; next } b && /^```$/ { exit } b' "$doc")
+[ -n "$recipe" ] || { echo "FAIL: no Slurm recipe in $doc"; exit 1; }
+(cd "$dir" && PATH=$bin:$PATH timeout 300 bash -c "$recipe") ||
+  { echo "FAIL: the recipe failed (status $?)"; tail -n 20 "$dir/slurmctld.log" "$dir/slurmd.log"; exit 1; }
+cmp -s "$dir/counts" "$dir/whole" || { echo "FAIL: the recipe's parts do not sum to the whole"; exit 1; }
+echo "slurm: the recipe's job array adds up to the whole run ($(ls "$dir"/part.* | wc -l) parts)"

@@ -38,9 +38,9 @@
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: quadcount [--help | --version] [--parallel=N] [--part=K/N] [--invalid=MODE]\n"
-    "                 [--] [NUMBER]...\n"
-    "  or:  quadcount --sum FILE...\n"
+    "Usage: quadcount [--help | --version]\n"
+    "       quadcount [--parallel=N] [--part=K/N] [--invalid=MODE] [--] [NUMBER]...\n"
+    "       quadcount --sum FILE...\n"
     "\n"
     "Reads records, each \"Limit S M D B\" followed by S, M, D and B integers (four\n"
     "lists), all separated by any whitespace. For each record prints one line: the\n"
@@ -56,13 +56,16 @@ constexpr std::string_view usage =
     "  --parallel=N  count on at most N threads (1 to 1024); by default as many as\n"
     "                the CPUs it may use (its affinity mask and CPU quota), or\n"
     "                OMP_NUM_THREADS, at most OMP_THREAD_LIMIT, as nproc counts\n"
-    "  --part=K/N    answer part K of N (1 <= K <= N) of every count: N runs on\n"
-    "                the same input, one with each K, print lines that add up to\n"
-    "                the counts; a long record is split among them, a short one\n"
+    "  --part=K/N    answer part K of N (1 <= K <= N <= 1000000) of every count:\n"
+    "                N runs on the same input, one with each K, print answers\n"
+    "                that add up to the counts, between an opening line and a\n"
+    "                closing line (\"# quadcount ...\"), which names the input\n"
+    "                read; a long record is split among them, a short one\n"
     "                answered whole by one and 0 by the others\n"
     "  --sum FILE... add the parts' answers (FILE - is standard input) line by\n"
-    "                line, exactly; a part cut short, with fewer lines than the\n"
-    "                others or a line that is not a count is an error (status 1)\n";
+    "                line, exactly; parts that did not finish, or do not belong\n"
+    "                together (another N or input, one missing or given twice)\n"
+    "                are an error (status 1)\n";
 
 // The most threads a count may take, from "--parallel=N": 0 for as many as
 // the process has CPUs.
@@ -133,8 +136,9 @@ std::string about()
     text.append("transforms: ").append(machine::has_avx2() ? "avx2" : "portable").append("\n");
     text.append("sort of long lists: ").append(quadcount::vector_sort_state()).append("\n");
     if (quadcount::vector_sort_loaded()) {
-        text.append("  on the path timed fastest here: ");
+        text.append("  on the path timed fastest at this run's first long sort: ");
         among(text, quadcount::fastest_sort_path(), quadcount::sort_paths());
+        text.append("  (each run times them anew: where two are close, runs may take either)\n");
     }
     return text;
 }

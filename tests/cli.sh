@@ -11,6 +11,7 @@ source "$(dirname "$0")/support/expect.sh"
 "$prog" --help > "$tmp/out" 2> "$tmp/err" < /dev/null; status=$?
 [ $status -eq 0 ] && head -n 1 "$tmp/out" | grep -q "^Usage: $name " && [ ! -s "$tmp/err" ] ||
   fail "--help: status $status, output $(head -n 1 "$tmp/out")"
+awk 'length > 80 { print "FAIL --help line " NR " is " length " columns: " $0 }' "$tmp/out" | grep . && failures=$((failures + 1))
 
 "$prog" --version > "$tmp/out" 2> "$tmp/err" < /dev/null; status=$?
 [ $status -eq 0 ] && grep -qx "$name [0-9][0-9.]*" "$tmp/out" && [ ! -s "$tmp/err" ] ||

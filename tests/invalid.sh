@@ -90,6 +90,18 @@ esac
   echo "record 1, S 'x': not a number; the run ends" || echo "operand 2 'x': 'x' at byte 1, not a digit")" ] ||
   fail "an operand: $("$prog" --invalid=warn 1 x 2>&1 > /dev/null)"
 
+# abort with both streams in one file, as a terminal or a log shows them:
+# every answer before the fault comes before its line, which is the last.
+case $name in
+  quadcount) input='3 2 1 1 1 1 1 1 1 0\n5 1 1 1 1 2 2 2 2\n3 2 1 1 1 1 x 1 1 0\n' ;;
+  *) input='120 909 5 1-2 7\n' ;;
+esac
+printf "$input" | "$prog" > "$tmp/plain"
+printf "$input" | "$prog" --invalid=abort > "$tmp/both" 2>&1
+answers=$(($(wc -l < "$tmp/both") - 1))
+[ $answers -ge 2 ] && head -n $answers "$tmp/plain" | cmp -s - <(head -n $answers "$tmp/both") &&
+  tail -n 1 "$tmp/both" | grep -q "^$name: " || fail "--invalid=abort 2>&1: $(cat "$tmp/both")"
+
 # Random bytes, digits and whitespace: the checked run answers as the unchecked one.
 for seed in 1 2 3 4 5; do
   awk -v seed=$seed 'BEGIN { srand(seed); s = "0123456789  \n-+x0"

@@ -1,6 +1,7 @@
 // sumplus and summinus: the arithmetic claim checked exhaustively by brute
 // force, and the character rules against the straightforward designs on
 // long, random and non-canonical input.
+#include "checked.hpp"
 #include "digits_ref.hpp"
 #include "in_memory.hpp"
 #include "loop.hpp"
@@ -262,6 +263,58 @@ TEST(Digits, LongTokensMatchTheStraightforwardDesign)
             ASSERT_EQ(on_each_path(held_in_memory, text, chunk, limit), want) << "length " << length << " round " << round;
             ASSERT_EQ(on_each_path(summinus::run_on, text, chunk, limit), expected(reference::summinus, text))
                 << "length " << length << " round " << round;
+        }
+    }
+}
+
+// Tokens streamed in parts (16 bytes and up, as reads deliver them), of
+// every shape around the byte that decides the answer: a prefix of every
+// length, so that the byte lands at every offset of a part, the first of a
+// later part included; then 0, 1, 2 or 9 and a run of zeros or nines. Both
+// filters, against the straightforward design.
+TEST(Digits, StreamedTokensOfEveryShapeMatchTheStraightforwardDesign)
+{
+    std::mt19937_64 rng(37);
+    for (std::size_t prefix = 0; prefix < 70; ++prefix)
+        for (char d : {'0', '1', '2', '9'})
+            for (std::size_t run : {0u, 1u, 5u, 20u, 40u}) {
+                std::string token = rng() % 4 == 0 ? "-" : "";
+                for (std::size_t i = 0; i < prefix; ++i) token += static_cast<char>('0' + rng() % 10);
+                token += d;
+                token.append(run, rng() % 3 == 0 ? '9' : '0');
+                if (token.size() < 16) continue;  // held whole
+                const std::string text = token + "\n7\n";
+                const std::size_t chunk = 1 + rng() % 20;
+                ASSERT_EQ(on_each_path(summinus::run_on, text, chunk, 16), expected(reference::summinus, text))
+                    << token << " chunk " << chunk;
+                ASSERT_EQ(on_each_path(sumplus::run_on, text, chunk, 16), expected(reference::sumplus, text))
+                    << token << " chunk " << chunk;
+            }
+}
+
+// The check of --invalid against the form's own definition, on tokens made
+// to be nearly canonical: a sign, a stray byte or a leading zero at every
+// place, fed in parts of every size.
+TEST(Digits, CanonicalFormAsDefined)
+{
+    std::mt19937_64 rng(41);
+    const std::string strays[] = {"-", "+", "0", "a", ".", ",", "E", std::string(1, '\0'), "\x80", "9"};
+    for (int round = 0; round < 20000; ++round) {
+        std::string token = std::to_string(rng() % 1000000);
+        if (rng() % 3 == 0) token.insert(token.begin(), '-');
+        if (rng() % 2 == 0) token.insert(rng() % (token.size() + 1), strays[rng() % std::size(strays)]);
+        for (tokens::Form form : {tokens::Form{true, true}, tokens::Form{false, false}}) {
+            // An optional '-' where signed, then 0 (where allowed) or digits with no leading zero.
+            std::string_view digits = token;
+            if (form.signed_ && digits.starts_with('-')) digits.remove_prefix(1);
+            const bool all_digits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+            const bool canonical = all_digits && (digits[0] != '0' || (digits == "0" && form.zero));
+            tokens::Canonical check(form);
+            for (std::size_t at = 0, n; at < token.size(); at += n) {
+                n = std::min<std::size_t>(1 + rng() % 4, token.size() - at);
+                check.add(std::string_view(token).substr(at, n));
+            }
+            ASSERT_EQ(check.fault().empty(), canonical) << "'" << token << "' " << form.signed_ << ": " << check.fault();
         }
     }
 }

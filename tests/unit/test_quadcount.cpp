@@ -478,6 +478,16 @@ TEST(Budget, ThePlanFitsTheRoom)
         if (room.address_space != none) {
             EXPECT_LE(planned + threads * quadcount::thread_bytes, std::max(room.address_space, threads * quadcount::thread_bytes));
         }
+        // At most half of the least room, past the stacks: the other half is
+        // for what the plan does not count (the allocator, the input, the
+        // answers).
+        const std::uint64_t stacks = threads * quadcount::thread_bytes;
+        const std::uint64_t space = room.address_space == none ? none
+                                  : room.address_space > stacks ? room.address_space - stacks : 0;
+        const std::uint64_t least = std::min({space, room.cgroup, room.available});
+        if (least != none) {
+            EXPECT_LE(planned, least / 2);
+        }
         Room more = room;
         more.available = room.available == none ? none : room.available + rng() % (100 * MiB);
         EXPECT_GE(quadcount::budget(more, most, threads), planned);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <poll.h>
 #include <unistd.h>
 
 namespace io {
@@ -76,6 +77,10 @@ bool Input::refill()
         end_ += n;
         ended_ = n == 0;
         return !ended_;
+    }
+    if (wait_hook_ != nullptr) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 0) == 0) wait_hook_(wait_context_);
     }
     if (before_wait_ != nullptr) before_wait_->flush();
     for (;;) {

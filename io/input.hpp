@@ -49,6 +49,15 @@ public:
     std::span<char> part(bool& more);
     // (Never below 16 bytes, so a token handed over in parts is never short.)
     void set_part_limit(std::size_t bytes) { part_limit_ = std::max<std::size_t>(bytes, 16); }
+    // Calls hook(context) before a read from the descriptor that would wait
+    // (no byte at hand yet), before `before_wait` is flushed: a caller with
+    // answers still being made finishes them there. A read whose bytes are
+    // at hand calls nothing. Null: none.
+    void before_waiting(void (*hook)(void*), void* context)
+    {
+        wait_hook_ = hook;
+        wait_context_ = context;
+    }
     // Hands every part that part() returns, from now on, to watcher(context,
     // part) as well; a null watcher stops it.
     using Watcher = void (*)(void* context, std::span<const char> part);
@@ -128,6 +137,8 @@ private:
     std::size_t anchor_ = 0;  // start of the token being read; kept on refill
     std::size_t part_limit_ = std::size_t{1} << 20;
     Watcher watcher_ = nullptr;
+    void (*wait_hook_)(void*) = nullptr;
+    void* wait_context_ = nullptr;
     Fingerprint* print_ = nullptr;
     std::size_t printed_ = 0;  // the bytes before it are in print_
     void* watch_context_ = nullptr;

@@ -35,6 +35,7 @@ public:
 
     // Whether the program should look for input to complain of at all.
     bool on() const { return mode_ != Invalid::ignore; }
+    bool aborting() const { return mode_ == Invalid::abort; }
     Invalid mode() const { return mode_; }
     std::string_view noun() const { return noun_; }
 

@@ -14,8 +14,11 @@ namespace io {
 
 std::string_view program_name = "filter";
 
+void (*before_exit)() = nullptr;
+
 void fail(std::string_view what, int err)
 {
+    if (before_exit != nullptr) before_exit();
     std::fprintf(stderr, "%.*s: %.*s%s%s\n", static_cast<int>(program_name.size()), program_name.data(),
                  static_cast<int>(what.size()), what.data(), err != 0 ? ": " : "", err != 0 ? std::strerror(err) : "");
     std::exit(EXIT_FAILURE);

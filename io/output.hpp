@@ -18,8 +18,10 @@ namespace io {
 extern std::string_view program_name;
 
 // Prints "<name>: <what>: <strerror(err)>" on standard error, or
-// "<name>: <what>" when err is 0, and exits 1.
+// "<name>: <what>" when err is 0, and exits 1, calling before_exit (if
+// set) first: a program with threads at work stops them there.
 [[noreturn]] void fail(std::string_view what, int err = 0);
+extern void (*before_exit)();
 
 class Output {
 public:

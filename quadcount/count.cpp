@@ -357,21 +357,45 @@ bool take_share(const std::array<List, 4>& lists, std::int64_t Limit, Tuning& t)
     return true;
 }
 
+// The most the cheapest method can cost on a record of these sizes: slices'
+// cost, which the sizes bound. The bound takes the smallest slice and the
+// dearer cost a value, so that it grows with every size: a record cut short
+// by the end of its input is counted with fewer elements than its header
+// says, never more.
+double cost_bound(const std::array<std::uint64_t, 4>& sizes)
+{
+    const double values = double(sizes[0]) * double(sizes[1]) + double(sizes[2]) * double(sizes[3]);
+    const std::uint64_t rows = std::min(sizes[0], sizes[1]) + std::min(sizes[2], sizes[3]);
+    return slices_cost(values, rows, least_slice, sparse_value);
+}
+
 }  // namespace
 
 bool goes_elsewhere(const std::array<std::uint64_t, 4>& sizes, const Tuning& t)
 {
     if (t.share.n <= 1 || my_turn(t)) return false;
     if (t.method != Method::cheapest && t.method != Method::slices) return false;
-    // The cheapest method costs at most what slices cost, which the sizes
-    // bound: a record too small to split goes whole to the part whose turn
-    // it is (take_share()). The bound takes the smallest slice and the
-    // dearer cost a value, so that it grows with every size: a record cut
-    // short by the end of its input is counted with fewer elements than its
-    // header says, never more.
-    const double values = double(sizes[0]) * double(sizes[1]) + double(sizes[2]) * double(sizes[3]);
-    const std::uint64_t rows = std::min(sizes[0], sizes[1]) + std::min(sizes[2], sizes[3]);
-    return too_small_to_split(slices_cost(values, rows, least_slice, sparse_value), t);
+    // A record too small to split goes whole to the part whose turn it is
+    // (take_share()).
+    return too_small_to_split(cost_bound(sizes), t);
+}
+
+bool one_thread_at_most(const std::array<std::uint64_t, 4>& sizes)
+{
+    return threads_for(cost_bound(sizes), 2) == 1;
+}
+
+bool light(const std::array<std::uint64_t, 4>& sizes)
+{
+    // Handing a record to another thread and its answer back costs a few
+    // microseconds, waking that thread up included.
+    constexpr double handing_over = 1e5;
+    return cost_bound(sizes) < handing_over;
+}
+
+std::uint64_t side_by_side_memory(unsigned records)
+{
+    return std::max<std::uint64_t>(budget(room(), most_memory, records) / std::max(records, 1u), 1);
 }
 
 void prepare(std::array<List, 4>& lists, const Tuning& tuning)

@@ -83,4 +83,15 @@ const char* method_name(Method method);
 // past.
 bool goes_elsewhere(const std::array<std::uint64_t, 4>& sizes, const Tuning& t);
 
+// Whether a record whose lists have these sizes is counted on one thread
+// whatever its elements: its cheapest method's cost is below what a second
+// thread is worth. Such records are counted side by side (stream.hpp).
+bool one_thread_at_most(const std::array<std::uint64_t, 4>& sizes);
+// Whether a record whose lists have these sizes costs less than handing it
+// to another thread would: it is counted where it is read.
+bool light(const std::array<std::uint64_t, 4>& sizes);
+// The working memory each of `records` counted side by side may plan for:
+// their share of what one record may plan for alone (budget.hpp).
+std::uint64_t side_by_side_memory(unsigned records);
+
 }  // namespace quadcount

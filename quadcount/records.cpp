@@ -7,10 +7,14 @@
 #include "input.hpp"
 #include "output.hpp"
 #include "reader.hpp"
+#include "parallel.hpp"
 #include "shortage.hpp"
+#include "stream.hpp"
 #include "sum.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace quadcount {
 
@@ -86,10 +90,81 @@ struct PlainReader {
     std::uint64_t skip(std::int32_t& value, std::uint64_t n, std::uint64_t, int, std::int64_t) { return in.skip(n, value); }
 };
 
+// A record counted on a worker of the stream.
+struct RecordJob : Stream::Job {
+    ReadRecord r;
+    Tuning t;
+    RecordJob(ReadRecord&& record, const Tuning& tuning) : r(std::move(record)), t(tuning) {}
+    std::string run() override { return count_record(r, t).str() + '\n'; }
+};
+
+// Where the answers go: out, one record after another; or, where records
+// may be counted side by side (`threads` > 1), each record that counts on
+// one thread handed to a stream, a larger one counted alone once those
+// before it are out, and one lighter than the handing over counted here.
+// The stream starts at the first record worth handing over.
+class Answers {
+public:
+    Answers(io::Input& in, io::Output& out, unsigned threads) : in_(in), out_(out), threads_(threads) {}
+    ~Answers() { in_.before_waiting(nullptr, nullptr); }
+
+    void known(std::string_view answer)
+    {
+        if (stream_ && !stream_->idle())
+            stream_->ready(std::string(answer));
+        else
+            out_.write(answer);
+    }
+    void count(ReadRecord& r, const Tuning& t)
+    {
+        const std::array<std::uint64_t, 4> sizes{r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)};
+        const std::uint64_t bytes = 4 * (sizes[0] + sizes[1] + sizes[2] + sizes[3]);
+        if (threads_ > 1 && light(sizes)) {
+            Tuning one = t;
+            one.threads = 1;
+            known(count_record(r, one).str() + '\n');
+            return;
+        }
+        if (threads_ > 1 && bytes <= most_list_bytes && one_thread_at_most(sizes)) {
+            if (!stream_) start();
+            Tuning one = t;
+            one.threads = 1;
+            if (one.memory == 0) one.memory = job_memory_;
+            stream_->submit(std::make_unique<RecordJob>(std::move(r), one), bytes);
+            return;
+        }
+        end();
+        out_.write(count_record(r, t).str());
+        out_.put('\n');
+    }
+    // Every answer out.
+    void end()
+    {
+        if (stream_) stream_->drain();
+    }
+
+private:
+    static constexpr std::uint64_t most_list_bytes = std::uint64_t{1} << 20;  // a record's, side by side
+
+    void start()
+    {
+        threads_ = threads_within(room().address_space, threads_);
+        job_memory_ = side_by_side_memory(threads_);
+        stream_.emplace(out_, threads_ - 1, 2 * threads_ + 2, threads_ * most_list_bytes);
+        in_.before_waiting([](void* s) { static_cast<Stream*>(s)->drain(); }, &*stream_);
+    }
+
+    io::Input& in_;
+    io::Output& out_;
+    unsigned threads_;
+    std::uint64_t job_memory_ = 0;  // the working memory a record side by side may plan for
+    std::optional<Stream> stream_;
+};
+
 // The record loop, each number read by `reader` (PlainReader or
 // CheckedReader, which read alike). Returns how many records it answered.
 template <class Reader>
-std::uint64_t read_records(io::Input& in, io::Output& out, const Tuning& tuning, Reader& reader)
+std::uint64_t read_records(io::Input& in, Answers& answers, const Tuning& tuning, Reader& reader)
 {
     std::int32_t tmp = 0;
     Tuning numbered = tuning;
@@ -98,13 +173,15 @@ std::uint64_t read_records(io::Input& in, io::Output& out, const Tuning& tuning,
         const std::uint64_t number = numbered.record + 1;
         reader.header(r.Limit, number, 0);
         for (int i = 0; i < 4; ++i) reader.header(r.counts[i], number, i + 1);
-        if (in.failed() || std::all_of(r.counts.begin(), r.counts.end(), [](std::int64_t c) { return c == 0; }))
+        if (in.failed() || std::all_of(r.counts.begin(), r.counts.end(), [](std::int64_t c) { return c == 0; })) {
+            answers.end();
             return numbered.record;
+        }
         numbered.record = number;
         const bool split = numbered.share.n > 1;  // a whole run asks nothing more of a record
         if (split && goes_elsewhere({r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)}, numbered)) {
             skip_lists(r, tmp, reader, number);
-            out.write("0\n");
+            answers.known("0\n");
             continue;
         }
         try {
@@ -112,13 +189,23 @@ std::uint64_t read_records(io::Input& in, io::Output& out, const Tuning& tuning,
                 return reader.element(v, number, list + 1, got + 1, r.counts[list]);
             });
         } catch (const std::bad_alloc&) {
+            answers.end();
             double bytes = 0;
             for (int i = 0; i < 4; ++i) bytes += 4.0 * double(r.wanted(i));
             throw io::Shortage(shortage(number, bytes, room(), " for its lists"));
         }
-        out.write(count_record(r, numbered).str());
-        out.put('\n');
+        answers.count(r, numbered);
     }
+}
+
+// The threads that may count records side by side: 1 where records are
+// counted one after another (one thread; a count of threads forced for
+// every record; --invalid=abort, whose line must follow the answers before
+// it).
+unsigned side_by_side(const Tuning& tuning, const io::Complaints* complaints)
+{
+    if (tuning.threads != 0 || (complaints != nullptr && complaints->aborting())) return 1;
+    return thread_count(tuning.parallel);
 }
 
 }  // namespace
@@ -130,12 +217,13 @@ void run(io::Input& in, io::Output& out, unsigned parallel, Share share, io::Com
 
 std::uint64_t run_with(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints)
 {
+    Answers answers(in, out, side_by_side(tuning, complaints));
     if (complaints != nullptr && complaints->on()) {
         CheckedReader reader(in, out, *complaints);
-        return read_records(in, out, tuning, reader);
+        return read_records(in, answers, tuning, reader);
     }
     PlainReader reader{in};
-    return read_records(in, out, tuning, reader);
+    return read_records(in, answers, tuning, reader);
 }
 
 void run_part(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints)

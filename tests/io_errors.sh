@@ -18,6 +18,13 @@ timeout 10 bash -c 'yes "$1" | "$2" > /dev/full; echo "${PIPESTATUS[1]}" > "$3"'
 [ -s "$tmp/status" ] || echo 124 > "$tmp/status"
 expect "endless input to /dev/full" 1 "$name: write error: No space left on device"
 
+# The same with records counted side by side on many threads.
+if [ "$name" = quadcount ]; then
+  timeout 10 bash -c 'yes "$1" | "$2" --parallel=8 > /dev/full; echo "${PIPESTATUS[1]}" > "$3"' _ "$record" "$prog" "$tmp/status" 2> "$tmp/err"
+  [ -s "$tmp/status" ] || echo 124 > "$tmp/status"
+  expect "endless input to /dev/full, 8 threads" 1 "$name: write error: No space left on device"
+fi
+
 echo "$record" > "$tmp/one"
 "$prog" < "$tmp/one" > /dev/full 2> "$tmp/err"; echo $? > "$tmp/status"
 expect "one answer to /dev/full" 1 "$name: write error: No space left on device"
@@ -47,6 +54,10 @@ else
   yes "$record" | head -c 20000000 > "$tmp/big"
   timeout 10 bash -c '"$1" < "$2" | head -n 1 > /dev/null; echo "${PIPESTATUS[0]}" > "$3"' _ "$prog" "$tmp/big" "$tmp/status" 2> "$tmp/err"
   expect "reader goes away early" 141 ""
+  if [ "$name" = quadcount ]; then
+    timeout 10 bash -c '"$1" --parallel=8 < "$2" | head -n 1 > /dev/null; echo "${PIPESTATUS[0]}" > "$3"' _ "$prog" "$tmp/big" "$tmp/status" 2> "$tmp/err"
+    expect "reader goes away early, 8 threads" 141 ""
+  fi
 fi
 
 # A number too long to hold in the input's window: sumplus writes its answer

@@ -34,7 +34,16 @@ if [ -n "$oom_limit" ] && [ -z "$sanitized" ]; then
     [ "$(head -n 1 "$tmp/out")$(tail -c 3 "$tmp/out" | tr '\n' .)$(wc -c < "$tmp/out")" = "11569.50000005" ] ||
       { echo "FAIL long token under ulimit -v: $(head -c 100 "$tmp/out")"; failures=$((failures + 1)); }
   fi
-  rm -f "$tmp/huge"
+  # In a stream of records counted side by side: every answer before it, then the line.
+  if [ "$name" = quadcount ]; then
+    { for i in $(seq 50); do printf '12 2 2 2 2 1 2 3 4 1 2 3 4\n'; done; tail -n +2 "$tmp/huge"; } > "$tmp/stream"
+    for threads in --parallel=1 --parallel=8 --parallel=64; do
+      (ulimit -v $oom_limit; exec "$prog" $threads < "$tmp/stream" > "$tmp/out" 2> "$tmp/err"); echo $? > "$tmp/status"
+      expect "out of memory at record 51 of a stream, $threads" 1 "${said/record 2/record 51}"
+      head -n 50 "$tmp/stream" | "$prog" | cmp -s - "$tmp/out" || fail "out of memory at record 51, $threads: answers before it $(head -c 100 "$tmp/out")"
+    done
+  fi
+  rm -f "$tmp/huge" "$tmp/stream"
 fi
 # quadcount fits its memory and its threads to the room left: 4 lists of
 # 10^6 narrow values count under ulimit -v 150000 as without it, on any

@@ -11,12 +11,14 @@
 #include "parallel.hpp"
 #include "in_memory.hpp"
 #include "input.hpp"
+#include "invalid.hpp"
 #include "output.hpp"
 #include "shortage.hpp"
 #include "quadcount_ref.hpp"
 #include "records.hpp"
 #include "slice_kernels.hpp"
 #include "sort.hpp"
+#include "stream.hpp"
 #include "sum.hpp"
 #include "threads.hpp"
 
@@ -24,6 +26,7 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -832,6 +835,93 @@ TEST(Records, PartsThatDoNotAddUpAreRefused)
                 << std::get<quadcount::SumFault>(sum).what << "\nwant: " << c.fault;
         }
     }
+}
+
+// Streams of records counted side by side on 1 to 64 threads give the bytes
+// of one thread, the lines of --invalid=warn in their order, and each part's
+// lines: small, broken and junk records, a sentinel or the end of input in
+// the middle, now and then a record large enough to be counted alone.
+TEST(Records, StreamsSideBySideAnswerAsOneThread)
+{
+    std::mt19937_64 rng(38);
+    auto wide = [&](int n) {
+        std::string t = "0";
+        for (int i = 0; i < 4; ++i) t.append(" ").append(std::to_string(n));
+        for (int i = 0; i < 4 * n; ++i) t.append(" ").append(std::to_string(static_cast<std::int64_t>(rng() % 2000000001) - 1000000000));
+        return t.append("\n");
+    };
+    auto with = [](const std::string& text, const quadcount::Tuning& t, bool warn, std::string* said) {
+        std::FILE* lines = std::tmpfile();
+        io::Complaints complaints(warn ? io::Invalid::warn : io::Invalid::ignore, "token", fileno(lines));
+        std::string got;
+        {
+            io::Output out(got);
+            io::Input in(text, 1 + text.size() % 61);
+            quadcount::run_with(in, out, t, &complaints);
+            out.flush();
+        }
+        said->assign(static_cast<std::size_t>(std::ftell(lines)), '\0');
+        std::rewind(lines);
+        said->resize(std::fread(said->data(), 1, said->size(), lines));
+        std::fclose(lines);
+        return got;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) {
+            text += random_input(rng);
+            if (rng() % 40 == 0) text += wide(rng() % 2 ? 300 : 3000);
+        }
+        const bool warn = round % 3 == 0;
+        const quadcount::Share share = round % 4 == 1 ? quadcount::Share{static_cast<unsigned>(rng() % 3), 3} : quadcount::Share{};
+        std::string said_once, said;
+        const std::string once = with(text, {.parallel = 1, .share = share}, warn, &said_once);
+        for (unsigned threads : {2u, 3u, 8u, 64u}) {
+            ASSERT_EQ(with(text, {.parallel = threads, .share = share}, warn, &said), once) << threads << " threads: " << text;
+            ASSERT_EQ(said, said_once) << threads << " threads: " << text;
+        }
+    }
+}
+
+// A job that fails in the middle of a stream: every answer before it is
+// written, then its failure reaches the caller, whatever the workers, the
+// window and the answers known in between.
+TEST(Stream, AFailureComesAfterTheAnswersBeforeIt)
+{
+    struct Job : quadcount::Stream::Job {
+        int i, failing;
+        Job(int index, int fail_at) : i(index), failing(fail_at) {}
+        std::string run() override
+        {
+            if (i == failing) throw std::bad_alloc();
+            std::this_thread::sleep_for(std::chrono::microseconds(i % 7 * 50));
+            return std::to_string(i) + "\n";
+        }
+    };
+    for (unsigned workers : {0u, 1u, 3u, 63u})
+        for (int failing : {0, 1, 17, 60, 1000}) {
+            std::string got, want;
+            bool failed = false;
+            {
+                io::Output out(got);
+                quadcount::Stream stream(out, workers, 2 * workers + 3, 100);
+                try {
+                    for (int i = 0; i < 61; ++i) {
+                        if (i % 5 == 4)
+                            stream.ready(std::to_string(i) + "\n");
+                        else
+                            stream.submit(std::make_unique<Job>(i, failing), i % 3 * 40);
+                    }
+                    stream.drain();
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+                out.flush();
+            }
+            for (int i = 0; i < std::min(failing, 61); ++i) want += std::to_string(i) + "\n";
+            EXPECT_EQ(failed, failing < 61) << workers << " workers, failing " << failing;
+            EXPECT_EQ(got, want) << workers << " workers, failing " << failing;
+        }
 }
 
 TEST(Records, DeclaredCountsBeyondTheInputCostNothing)

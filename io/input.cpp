@@ -75,6 +75,7 @@ bool Input::refill()
         std::memcpy(buf_ + end_, data_.data(), n);
         data_.remove_prefix(n);
         end_ += n;
+        bytes_read_.fetch_add(n, std::memory_order_relaxed);
         ended_ = n == 0;
         return !ended_;
     }
@@ -87,6 +88,7 @@ bool Input::refill()
         ssize_t n = ::read(fd_, buf_ + end_, room);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
+            bytes_read_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
             return true;
         }
         if (n == 0) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -89,6 +90,8 @@ public:
     // succeeded; `value` is left as those reads would leave it.
     std::uint64_t skip(std::uint64_t n, std::int32_t& value);
     bool failed() const { return failed_; }
+    // The bytes read from the source so far; any thread may ask.
+    std::uint64_t bytes_read() const { return bytes_read_.load(std::memory_order_relaxed); }
 
     // Adds every byte consumed from now on to `print` (none: stops). The
     // bytes are added as the buffer moves past them; consumed() adds the
@@ -142,6 +145,7 @@ private:
     Fingerprint* print_ = nullptr;
     std::size_t printed_ = 0;  // the bytes before it are in print_
     void* watch_context_ = nullptr;
+    std::atomic<std::uint64_t> bytes_read_{0};
     bool ended_ = false;      // the source has reported its end
     bool at_end_ = false;     // a number ended at the end of input
     bool failed_ = false;

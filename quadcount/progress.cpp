@@ -68,16 +68,43 @@ std::size_t columns()
 }  // namespace
 
 
-StatusLine::StatusLine(std::uint64_t record, double seconds, const Progress& progress)
-    : record_(record), progress_(progress)
+// The line shown now: the newest (keep() writes only its own).
+std::mutex lines;
+StatusLine* newest = nullptr;
+
+StatusLine::StatusLine(Text text, double after) : text_(std::move(text)), after_(after)
 {
-    if (seconds <= 1 || !isatty(STDERR_FILENO)) return;
-    catch_stops();
+    if (!text_ || !isatty(STDERR_FILENO)) return;
+    {
+        std::lock_guard lock(lines);
+        hidden_ = newest;
+        newest = this;
+    }
+    if (hidden_ == nullptr) catch_stops();
     try {
         writer_ = std::thread([this] { keep(); });
     } catch (...) {
-        release_stops();  // no thread, no line: the count goes on
+        std::lock_guard lock(lines);  // no thread, no line: the count goes on
+        newest = hidden_;
+        if (hidden_ == nullptr) release_stops();
     }
+}
+
+StatusLine::StatusLine(std::uint64_t record, double seconds, const Progress& progress)
+    : StatusLine(seconds <= 1 ? Text() :
+                 Text([record, &progress](double elapsed) {
+                     const double share = progress.share();
+                     char text[160];
+                     if (share > 0.01)
+                         std::snprintf(text, sizeof text, "quadcount: record %llu: %.0f%% done, %.1f s elapsed, about %.0f s left",
+                                       static_cast<unsigned long long>(record), 100 * share, elapsed,
+                                       elapsed * (1 - share) / share + 0.5);
+                     else
+                         std::snprintf(text, sizeof text, "quadcount: record %llu: %.1f s elapsed",
+                                       static_cast<unsigned long long>(record), elapsed);
+                     return std::string(text);
+                 }), 0)
+{
 }
 
 StatusLine::~StatusLine()
@@ -89,7 +116,9 @@ StatusLine::~StatusLine()
     }
     done_.notify_one();
     writer_.join();
-    release_stops();
+    std::lock_guard lock(lines);
+    newest = hidden_;
+    if (hidden_ == nullptr) release_stops();
 }
 
 void StatusLine::keep()
@@ -99,28 +128,26 @@ void StatusLine::keep()
     std::unique_lock lock(m_);
     bool shown = false;
     while (!done_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; })) {
-        double elapsed = std::chrono::duration<double>(clock::now() - start).count();
-        const double share = progress_.share();
-        char text[160];
-        text[0] = '\r';
-        int n = share > 0.01 ? std::snprintf(text + 1, sizeof text - 1,
-                                             "quadcount: record %llu: %.0f%% done, %.1f s elapsed, about %.0f s left",
-                                             static_cast<unsigned long long>(record_), 100 * share, elapsed,
-                                             elapsed * (1 - share) / share + 0.5)
-                             : std::snprintf(text + 1, sizeof text - 1, "quadcount: record %llu: %.1f s elapsed",
-                                             static_cast<unsigned long long>(record_), elapsed);
+        const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+        if (elapsed < after_) continue;
+        std::lock_guard showing(lines);
+        if (newest != this) continue;  // a newer line shows
+        std::string text(1, '\r');
+        text += text_(elapsed);
         // Three columns short of the width: the cursor never wraps, even
         // when the terminal echoes a typed Ctrl-C as "^C" after the line, so
         // the erase on SIGINT finds the line on the row where it is.
-        std::size_t size = 1 + std::min<std::size_t>(static_cast<std::size_t>(std::clamp(n, 0, 150)),
-                                                      std::max<std::size_t>(columns(), 3) - 3);
-        std::memcpy(text + size, "\033[K", 3);
-        show(text, size + 3);
+        text.resize(1 + std::min(text.size() - 1, std::max<std::size_t>(columns(), 3) - 3));
+        text += "\033[K";
+        show(text.data(), text.size());
         shown = true;
         line_shown = 1;
     }
-    line_shown = 0;
-    if (shown) show("\r\033[K", 4);  // erased: the answer follows on a clean line
+    std::lock_guard showing(lines);
+    if (shown && newest == this) {
+        line_shown = 0;
+        show("\r\033[K", 4);  // erased: the answer follows on a clean line
+    }
 }
 
 }  // namespace quadcount

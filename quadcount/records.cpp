@@ -8,11 +8,15 @@
 #include "output.hpp"
 #include "reader.hpp"
 #include "parallel.hpp"
+#include "progress.hpp"
 #include "shortage.hpp"
 #include "stream.hpp"
 #include "sum.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -110,11 +114,15 @@ public:
 
     void known(std::string_view answer)
     {
-        if (stream_ && !stream_->idle())
+        if (stream_ && !stream_->idle()) {
             stream_->ready(std::string(answer));
-        else
+        } else {
             out_.write(answer);
+            answered_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
+    // The records answered so far; any thread may ask.
+    std::uint64_t answered() const { return answered_.load(std::memory_order_relaxed); }
     void count(ReadRecord& r, const Tuning& t)
     {
         const std::array<std::uint64_t, 4> sizes{r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)};
@@ -136,6 +144,7 @@ public:
         end();
         out_.write(count_record(r, t).str());
         out_.put('\n');
+        answered_.fetch_add(1, std::memory_order_relaxed);
     }
     // Every answer out.
     void end()
@@ -150,7 +159,7 @@ private:
     {
         threads_ = threads_within(room().address_space, threads_);
         job_memory_ = side_by_side_memory(threads_);
-        stream_.emplace(out_, threads_ - 1, 2 * threads_ + 2, threads_ * most_list_bytes);
+        stream_.emplace(out_, threads_ - 1, 2 * threads_ + 2, threads_ * most_list_bytes, answered_);
         in_.before_waiting([](void* s) { static_cast<Stream*>(s)->drain(); }, &*stream_);
     }
 
@@ -158,6 +167,7 @@ private:
     io::Output& out_;
     unsigned threads_;
     std::uint64_t job_memory_ = 0;  // the working memory a record side by side may plan for
+    std::atomic<std::uint64_t> answered_{0};
     std::optional<Stream> stream_;
 };
 
@@ -218,6 +228,15 @@ void run(io::Input& in, io::Output& out, unsigned parallel, Share share, io::Com
 std::uint64_t run_with(io::Input& in, io::Output& out, const Tuning& tuning, io::Complaints* complaints)
 {
     Answers answers(in, out, side_by_side(tuning, complaints));
+    // A run of more than a second shows its progress, as pv does, where the
+    // answers do not go to the terminal too.
+    StatusLine line(isatty(STDOUT_FILENO) ? StatusLine::Text() : [&answers, &in](double elapsed) {
+        char text[160];
+        std::snprintf(text, sizeof text, "quadcount: %llu records answered, %s read, %.1f s elapsed",
+                      static_cast<unsigned long long>(answers.answered()), in_units(double(in.bytes_read())).c_str(),
+                      elapsed);
+        return std::string(text);
+    }, 1);
     if (complaints != nullptr && complaints->on()) {
         CheckedReader reader(in, out, *complaints);
         return read_records(in, answers, tuning, reader);

@@ -15,8 +15,9 @@ Stream* running = nullptr;
 
 }  // namespace
 
-Stream::Stream(io::Output& out, unsigned workers, std::size_t most_jobs, std::uint64_t most_bytes)
-    : out_(out), most_jobs_(std::max<std::size_t>(most_jobs, 1)), most_bytes_(most_bytes)
+Stream::Stream(io::Output& out, unsigned workers, std::size_t most_jobs, std::uint64_t most_bytes,
+               std::atomic<std::uint64_t>& written)
+    : out_(out), written_(written), most_jobs_(std::max<std::size_t>(most_jobs, 1)), most_bytes_(most_bytes)
 {
     try {
         for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
@@ -84,8 +85,10 @@ void Stream::write_done(std::unique_lock<std::mutex>& lock)
 {
     std::string answers;
     std::exception_ptr failure;
+    std::uint64_t n = 0;
     while (!slots_.empty() && slots_.front().done && !failure) {
         answers += slots_.front().answer;
+        n += !slots_.front().failure;
         failure = slots_.front().failure;
         bytes_ -= slots_.front().bytes;
         slots_.pop_front();
@@ -96,6 +99,7 @@ void Stream::write_done(std::unique_lock<std::mutex>& lock)
     // stops the workers first (io::before_exit).
     lock.unlock();
     out_.write(answers);
+    written_.fetch_add(n, std::memory_order_relaxed);
     if (failure) std::rethrow_exception(failure);
     lock.lock();
 }

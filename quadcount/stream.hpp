@@ -17,6 +17,7 @@
 // one (docs/PERFORMANCE.md, "Records side by side").
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,8 +43,10 @@ public:
     };
 
     // Starts `workers` threads (as many as can be had; none: the caller
-    // runs every job) that write nothing; answers go to `out`.
-    Stream(io::Output& out, unsigned workers, std::size_t most_jobs, std::uint64_t most_bytes);
+    // runs every job) that write nothing; answers go to `out`, each counted
+    // in `written` as it goes.
+    Stream(io::Output& out, unsigned workers, std::size_t most_jobs, std::uint64_t most_bytes,
+           std::atomic<std::uint64_t>& written);
     // Stops the workers once their jobs end; answers not written are dropped.
     ~Stream();
     Stream(const Stream&) = delete;
@@ -76,6 +79,7 @@ private:
     void stop();
 
     io::Output& out_;
+    std::atomic<std::uint64_t>& written_;
     std::mutex m_;
     std::condition_variable work_, done_;
     std::deque<Slot> slots_;     // in input order: the front is the next to write

@@ -90,6 +90,22 @@ else
   echo "note: tmux (Debian's tmux) is not installed: Ctrl-C as typed is not tried"
 fi
 
+# A stream of records that takes seconds: past a second, one line with the
+# records answered and the input read, erased at the end; none where the
+# answers go to the terminal too.
+# (400 records of 4 x 2,000 take 3 s on one thread on a Zen 5.)
+awk 'BEGIN { srand(9); for (r = 0; r < 400; r++) { print 0, 2000, 2000, 2000, 2000
+             for (i = 0; i < 8000; i++) print int(rand() * 2e9) - 1e9 } }' > "$tmp/stream"
+"$prog" < "$tmp/stream" > "$tmp/want"
+script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/stream' > '$tmp/got'" "$tmp/typescript" > /dev/null
+cmp -s "$tmp/got" "$tmp/want" || fail "a stream's answers differ on a terminal"
+updates | grep -aq '^quadcount: [0-9]* records answered, [0-9.]* [KM]iB read, [0-9.]* s elapsed$' ||
+  fail "no status line for a stream: $(updates | tail -n 2)"
+[ "$(terminal | tail -c 5 | od -An -c | tr -s ' ')" = " \r 033 [ K \n" ] ||
+  fail "a stream's status line is not erased at the end: $(terminal | tail -c 40 | od -c)"
+script -qec "'$prog' --parallel=1 < '$tmp/stream'" "$tmp/typescript" > /dev/null
+terminal | grep -aq 'records answered' && fail "a stream's status line among answers on the terminal"
+
 # A short record: no status line, even on a terminal.
 script -qec "'$prog' < '$tmp/1000' > /dev/null" "$tmp/typescript" > /dev/null
 terminal | grep -aq 'quadcount: ' && fail "a status line for a short record: $(terminal | head -c 200)"

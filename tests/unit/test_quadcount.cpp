@@ -904,7 +904,8 @@ TEST(Stream, AFailureComesAfterTheAnswersBeforeIt)
             bool failed = false;
             {
                 io::Output out(got);
-                quadcount::Stream stream(out, workers, 2 * workers + 3, 100);
+                std::atomic<std::uint64_t> written{0};
+                quadcount::Stream stream(out, workers, 2 * workers + 3, 100, written);
                 try {
                     for (int i = 0; i < 61; ++i) {
                         if (i % 5 == 4)

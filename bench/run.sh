@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bench/run.sh [quadcount|sumplus|summinus|scaling|threads|costs ...]   (default: the first three)
+# Usage: bench/run.sh [quadcount|sumplus|summinus|streams|scaling|threads|costs ...]   (default: the first three)
 #
 # Generates the inputs into bench/out/ and times each program beside a
 # baseline: its straightforward reference design, cat (the floor for moving
@@ -233,6 +233,28 @@ bench_threads() {
       awk -v n=$n -v m="$most" -v o="$one" 'BEGIN { printf "  largest of %2d parts: %.4f s CPU, %.2fx the whole / %d\n", n, m, m / (o / n), n }'
     done
   done
+}
+
+# Streams of records counted side by side: the default threads against one,
+# in alternation, and the peak at 64 threads.
+bench_streams() {
+  header "quadcount, streams of records"
+  local f small mixed=$out/quad-mixed
+  f=$(quad stream-1000 0 -1000000000 1000000000 1000 1000 1000 1000 1000)
+  compare 5 "$f" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount"
+  row "1,000 records of 4 x 1,000 wide" "one thread"
+  compare 3 "$f" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount" --parallel=64
+  row "  the same, 64 threads" "one thread"
+  small=$(quad many-parts 2000000 0 1000000 20 20 20 20 20000)
+  compare 11 "$small" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount"
+  row "20,000 records of 4 x 20" "one thread"
+  if [ ! -s "$mixed" ]; then
+    local part
+    part=$(quad stream-150 0 -1000000000 1000000000 2000 2000 2000 2000 150)
+    { head -n -1 "$part"; head -n -1 "$(quad wide-32000 0 -1000000000 1000000000 32000 32000 32000 32000)"; cat "$part"; } > "$mixed"
+  fi
+  compare 3 "$mixed" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount"
+  row "4 x 32,000 wide among 300 of 4 x 2,000" "one thread"
 }
 
 # bench_digits PROGRAM: the digit-string filters, input through a pipe from

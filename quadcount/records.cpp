@@ -232,7 +232,7 @@ std::uint64_t run_with(io::Input& in, io::Output& out, const Tuning& tuning, io:
     // answers do not go to the terminal too.
     StatusLine line(isatty(STDOUT_FILENO) ? StatusLine::Text() : [&answers, &in](double elapsed) {
         char text[160];
-        std::snprintf(text, sizeof text, "quadcount: %llu records answered, %s read, %.1f s elapsed",
+        std::snprintf(text, sizeof text, "quadcount: %llu records answered, %s read in %.1f s",
                       static_cast<unsigned long long>(answers.answered()), in_units(double(in.bytes_read())).c_str(),
                       elapsed);
         return std::string(text);

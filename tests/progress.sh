@@ -99,7 +99,7 @@ awk 'BEGIN { srand(9); for (r = 0; r < 400; r++) { print 0, 2000, 2000, 2000, 20
 "$prog" < "$tmp/stream" > "$tmp/want"
 script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/stream' > '$tmp/got'" "$tmp/typescript" > /dev/null
 cmp -s "$tmp/got" "$tmp/want" || fail "a stream's answers differ on a terminal"
-updates | grep -aq '^quadcount: [0-9]* records answered, [0-9.]* [KM]iB read, [0-9.]* s elapsed$' ||
+updates | grep -aq '^quadcount: [0-9]* records answered, [0-9.]* [KM]iB read in [0-9.]* s$' ||
   fail "no status line for a stream: $(updates | tail -n 2)"
 [ "$(terminal | tail -c 5 | od -An -c | tr -s ' ')" = " \r 033 [ K \n" ] ||
   fail "a stream's status line is not erased at the end: $(terminal | tail -c 40 | od -c)"

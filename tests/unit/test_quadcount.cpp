@@ -876,9 +876,9 @@ TEST(Records, StreamsSideBySideAnswerAsOneThread)
         const quadcount::Share share = round % 4 == 1 ? quadcount::Share{static_cast<unsigned>(rng() % 3), 3} : quadcount::Share{};
         std::string said_once, said;
         const std::string once = with(text, {.parallel = 1, .share = share}, warn, &said_once);
-        for (unsigned threads : {2u, 3u, 8u, 64u}) {
-            ASSERT_EQ(with(text, {.parallel = threads, .share = share}, warn, &said), once) << threads << " threads: " << text;
-            ASSERT_EQ(said, said_once) << threads << " threads: " << text;
+        for (unsigned n : {2u, 3u, 8u, 64u}) {
+            ASSERT_EQ(with(text, {.parallel = threads(n), .share = share}, warn, &said), once) << n << " threads: " << text;
+            ASSERT_EQ(said, said_once) << n << " threads: " << text;
         }
     }
 }
@@ -898,8 +898,9 @@ TEST(Stream, AFailureComesAfterTheAnswersBeforeIt)
             return std::to_string(i) + "\n";
         }
     };
-    for (unsigned workers : {0u, 1u, 3u, 63u})
+    for (unsigned n : {1u, 2u, 4u, 64u})
         for (int failing : {0, 1, 17, 60, 1000}) {
+            const unsigned workers = threads(n) - 1;
             std::string got, want;
             bool failed = false;
             {

@@ -93,8 +93,11 @@ fi
 # A stream of records that takes seconds: past a second, one line with the
 # records answered and the input read, erased at the end; none where the
 # answers go to the terminal too.
-# (400 records of 4 x 2,000 take 3 s on one thread on a Zen 5.)
-awk 'BEGIN { srand(9); for (r = 0; r < 400; r++) { print 0, 2000, 2000, 2000, 2000
+# (400 records of 4 x 2,000 take 3 s on one thread on a Zen 5; a sanitized
+# build takes several times as long on a fifth of them.)
+records=400
+grep -qa __asan_init "$prog" && records=80
+awk -v records=$records 'BEGIN { srand(9); for (r = 0; r < records; r++) { print 0, 2000, 2000, 2000, 2000
              for (i = 0; i < 8000; i++) print int(rand() * 2e9) - 1e9 } }' > "$tmp/stream"
 "$prog" < "$tmp/stream" > "$tmp/want"
 script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/stream' > '$tmp/got'" "$tmp/typescript" > /dev/null

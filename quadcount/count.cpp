@@ -48,34 +48,9 @@ constexpr std::uint64_t slice_bytes = 32;
 // Slices are halved after a failed allocation down to this.
 constexpr std::uint64_t fewest_slice_elements = 4096;
 
-// Heads and tails per slice of the slices method: its bins stay in the
-// processor's second-level cache.
-constexpr std::uint64_t usual_slice = std::uint64_t{1} << 17;
-constexpr std::uint64_t least_slice = std::uint64_t{1} << 15;
-
-// The slice for a record: 8 values for every row the walk visits per slice,
-// from 32 Ki to 128 Ki, so that a small record touches less memory and a
-// large one visits its rows less often; from 48 Ki rows, 4 values a row,
-// from 256 Ki to 1 Mi, as the rows' visits grow to outweigh the bins'
-// cache. Gain, against 128 Ki always (AMD EPYC family 26 model 2, Zen 5, one
-// thread): 4 lists of 2,000 wide take 0.89x the time (15 pairs in
-// alternation); 8,000 to 20,000 keep 128 Ki (64 Ki took 1.30x at 20,000,
-// 256 Ki 1.04x). From 48 Ki rows, `bench-count --slice`, one thread, the
-// count alone: 4 x 32,000 1.63 s at 256 Ki (512 Ki 1.74 s); 4 x 48,000
-// 2.78 s at 512 Ki (256 Ki 3.17 s); 4 x 64,000 4.34 s at 512 Ki (256 Ki
-// 6.02 s, 1 Mi 4.62 s); 4 x 96,000 8.6 s at 1 Mi (512 Ki 10.6 s, 256 Ki
-// 24.0 s); 4 x 128,000 14.4 s at 1 Mi (2 Mi 15.8 s, 512 Ki 22.8 s, 256 Ki
-// 65 s). docs/PERFORMANCE.md, "2026-12-10: slices past 4 x 64,000".
-std::uint64_t slice_for(std::uint64_t rows)
-{
-    if (rows >= 3 * (std::uint64_t{1} << 14))
-        return std::clamp<std::uint64_t>(std::bit_ceil(4 * rows), 2 * usual_slice, 8 * usual_slice);
-    return std::clamp<std::uint64_t>(std::bit_ceil(8 * rows), least_slice, usual_slice);
-}
-
 // The rows of both sides: the shorter list of each.
 std::uint64_t rows_of(const Prepared& r) { return r.heads.rows.size() + r.tails.rows.size(); }
-std::uint64_t slice_for(const Prepared& r) { return slice_for(rows_of(r)); }
+std::uint64_t slice_of(const Prepared& r) { return slice_for(rows_of(r)); }
 
 // Estimated cost a thread must have to be worth starting: a record that
 // costs less is counted on one thread. Gain, against every CPU's thread for
@@ -135,7 +110,7 @@ double slices_cost(const Prepared& r)
     // value goes from sparse to dense, evenly on a log scale.
     const double density = r.heads.size() / (double(r.heads.max()) - double(r.heads.min()) + 1);
     const double dense = density <= 0.125 ? 0 : density >= 0.5 ? 1 : std::log2(density * 8) / 2;
-    return slices_cost(r.heads.size() + r.tails.size(), rows_of(r), slice_for(r),
+    return slices_cost(r.heads.size() + r.tails.size(), rows_of(r), slice_of(r),
                        sparse_value + (dense_value - sparse_value) * dense);
 }
 
@@ -269,7 +244,7 @@ double working_bytes(const Prepared& r, const Way& way)
         return made_bytes(r.heads_n, primes(r.heads), false) + made_bytes(r.tails_n, primes(r.tails), false);
     case Method::histogram_heads: return made_bytes(r.heads_n, primes(r.heads), false);
     case Method::histogram_tails: return made_bytes(r.tails_n, primes(r.tails), false);
-    case Method::slices: return double(slice_bytes * slice_for(r));
+    case Method::slices: return double(slice_bytes * slice_of(r));
     default: return 0;
     }
 }
@@ -439,7 +414,7 @@ u128 count_ready(const std::array<List, 4>& lists, std::int64_t Limit, const Tun
     auto [r, most, way, cost] = planned(lists, Limit, t);
     const double share_cost = cost / t.share.n;
     Attempt a{way->method, t.threads != 0 ? t.threads : threads_for(share_cost, most),
-              t.slice_elements != 0 ? t.slice_elements : slice_for(r)};
+              t.slice_elements != 0 ? t.slice_elements : slice_of(r)};
     Progress progress;
     StatusLine status(t.record, t.record == 0 ? 0 : share_cost * 1e-9 / a.threads, progress);
     Progress* const reported = status.shown() ? &progress : nullptr;

@@ -32,6 +32,15 @@ u128 count_by_slices(const Side& heads, const Side& tails, std::int64_t Limit, s
                      Share share, unsigned threads, std::int64_t path, Progress* progress = nullptr);
 // The vector paths it may take, widest first.
 std::vector<std::int64_t> slice_paths();
+// The values a slice holds for a record of `rows` rows on both sides: 8 a
+// row from 32 Ki to 128 Ki, so a small record touches less memory; from
+// 48 Ki rows 4 a row, from 256 Ki to 1 Mi, as the rows' visits come to
+// outweigh the cache. It depends on the record alone. Gain: against 128 Ki
+// always, 4 x 2,000 wide 0.89x the time, 4 x 128,000 0.22x
+// (docs/PERFORMANCE.md, "slices past 4 x 64,000").
+std::uint64_t slice_for(std::uint64_t rows);
+// The smallest slice slice_for() gives.
+constexpr std::uint64_t least_slice = std::uint64_t{1} << 15;
 
 // histogram.cpp: counting from histograms, as histogram.hpp declares.
 

@@ -13,7 +13,24 @@ Line::Line(const Side& heads, const Side& tails, std::int64_t Limit)
 {
 }
 
-Sample::Sample(const Side& heads, const Side& tails, std::int64_t Limit, const Line& line, unsigned parts)
+namespace {
+
+// What a unit of the line costs beside a value, against a value, where a
+// slice holds `slice` values. A slice's count by value (or its bins) takes
+// an array as wide as the slice, touched at random; the sparser the heads,
+// the wider the array for the same values, and past the second-level cache
+// each unit costs more. Fitted to 16 and 32 parts of 4 x 32,000, 4 x 64,000
+// and 4 x 128,000 wide, one thread: the largest of 8 parts of 4 x 128,000
+// 1.10x their mean, was 1.29x (docs/PERFORMANCE.md, "The cut").
+double per_unit(std::uint64_t slice)
+{
+    return slice <= (std::uint64_t{1} << 17) ? 0.15 : slice <= (std::uint64_t{1} << 18) ? 0.3 : 1.0;
+}
+
+}  // namespace
+
+Sample::Sample(const Side& heads, const Side& tails, std::int64_t Limit, const Line& line, unsigned parts,
+               std::uint64_t slice)
 {
     const std::size_t m = std::clamp<std::size_t>(2048 * std::size_t{parts}, 8192, 32768);
     weight_[0] = heads.size() / double(m);
@@ -23,15 +40,11 @@ Sample::Sample(const Side& heads, const Side& tails, std::int64_t Limit, const L
     take(tails, line, m, [Limit](std::int64_t t) { return Limit - t; }, 1);
     std::vector<std::int64_t> scratch;
     radix_sort(std::span<std::int64_t>(keys_), scratch);
-    // Where heads lie too sparse to count by value, a value costs 1.8 times
-    // as much (bins): 1.03 ns against 0.42 ns a value as count.cpp's
-    // slices_cost() fits them, each with the 0.34 ns of row visits a value
-    // takes at 4 values a row (1.4 ns a visit, as 64 Ki slices on 4 x 32,000
-    // measure it). Many values at one value (the tails floored at 0) are
-    // counted at once and cost next to nothing. The largest of 8 parts of 4 x
-    // 32,000 wide took 1.12x an eighth of the whole's CPU time, with twice
-    // 1.27x and with 1.65 times 1.34x (medians of 5, the three in
-    // alternation; by values alone: 2.0x).
+    // A value costs 1, plus per_unit() for each unit of the line a head
+    // stands for near it: up to 8, where a slice puts its heads in bins.
+    // Many values at one value (the tails floored at 0) are counted at once
+    // and cost next to nothing.
+    const double unit = per_unit(slice), most_units = 8;
     const std::size_t near = 16, n = keys_.size();
     cost_.resize(n);
     std::size_t heads_near = 0;  // heads among the points from i - near to i + near
@@ -40,10 +53,10 @@ Sample::Sample(const Side& heads, const Side& tails, std::int64_t Limit, const L
         if (i + near < n) heads_near += side(i + near) == 0;
         if (i > near) heads_near -= side(i - near - 1) == 0;
         std::size_t a = i > near ? i - near : 0, b = std::min(n - 1, i + near);
-        double width = double(value(b) - value(a) + 1);
+        const double width = double(value(b) - value(a) + 1);
         const bool repeated = (i > 0 && value(i - 1) == value(i)) || (i + 1 < n && value(i + 1) == value(i));
-        const bool sparse = width > double(by_value_width) * double(heads_near) * weight_[0];
-        cost_[i] = static_cast<float>(repeated ? 0 : sparse ? 1.8 * weight(i) : weight(i));
+        const double units = std::min(most_units, width / std::max(double(heads_near) * weight_[0], 1.0));
+        cost_[i] = static_cast<float>(repeated ? 0 : weight(i) * (1 + unit * units));
     }
 }
 

@@ -45,7 +45,9 @@ struct Line {
 // c = Limit - tail, each point standing for the same share of its side.
 class Sample {
 public:
-    Sample(const Side& heads, const Side& tails, std::int64_t Limit, const Line& line, unsigned parts);
+    // `slice`: the values a slice of this record holds (slice_for()).
+    Sample(const Side& heads, const Side& tails, std::int64_t Limit, const Line& line, unsigned parts,
+           std::uint64_t slice);
 
     // [lo, hi) cut into `pieces` stretches of about equal time: the
     // pieces + 1 boundaries, lo first and hi last.

@@ -45,6 +45,7 @@
 #include "slice_kernels.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -282,6 +283,13 @@ private:
 
 }  // namespace slices
 
+std::uint64_t slice_for(std::uint64_t rows)
+{
+    constexpr std::uint64_t usual = std::uint64_t{1} << 17;
+    if (rows >= 3 * (std::uint64_t{1} << 14)) return std::clamp<std::uint64_t>(std::bit_ceil(4 * rows), 2 * usual, 8 * usual);
+    return std::clamp<std::uint64_t>(std::bit_ceil(8 * rows), least_slice, usual);
+}
+
 std::vector<std::int64_t> slice_paths()
 {
     std::vector<std::int64_t> paths;
@@ -304,7 +312,7 @@ u128 count_by_slices(const Side& heads, const Side& tails, std::int64_t Limit, s
     std::vector<std::int64_t> at{line.lo, line.end};
     double values = heads.size() + tails.size();
     if (share.n > 1 || threads > 1) {
-        const Sample sample(heads, tails, Limit, line, share.n);
+        const Sample sample(heads, tails, Limit, line, share.n, slice_for(heads.rows.size() + tails.rows.size()));
         const std::vector<std::int64_t> parts = sample.cut(line.lo, line.end, share.n);
         at = sample.cut(parts[share.k], parts[share.k + 1], threads);
         values = sample.values(at.front(), at.back());

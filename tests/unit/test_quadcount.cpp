@@ -8,6 +8,7 @@
 #include "methods.hpp"
 #include "ntt.hpp"
 #include "radix_sort.hpp"
+#include "sample.hpp"
 #include "parallel.hpp"
 #include "in_memory.hpp"
 #include "input.hpp"
@@ -298,6 +299,34 @@ TEST(Sides, AtMostAsBruteForce)
             ASSERT_EQ(side.at_most(v), want) << "round " << round << " v " << v;
         }
     }
+}
+
+// The cut weighs a sparse stretch of the line more, the larger the slice:
+// its heads and tails are counted in an array wider than their number, and
+// a wider array costs more once it leaves the cache. So a line sparse on
+// its left and dense on its right is cut further left for larger slices,
+// and the stretches always cover the line in order.
+TEST(Sample, SparseStretchesWeighMoreWithLargerSlices)
+{
+    std::vector<std::int32_t> zero{0}, heads, tails;
+    for (std::int32_t v = 0; v < 400000; v += 100) heads.push_back(v);       // sparse
+    for (std::int32_t v = 400000; v < 412000; ++v) heads.push_back(v);      // dense
+    const std::int64_t Limit = 412000;
+    for (auto it = heads.rbegin(); it != heads.rend(); ++it) tails.push_back(static_cast<std::int32_t>(Limit - *it));
+    const quadcount::Side h(zero, heads, false), t(zero, tails, true);
+    const quadcount::slices::Line line(h, t, Limit);
+    std::int64_t before = line.end;
+    for (std::uint64_t slice = quadcount::least_slice; slice <= (std::uint64_t{1} << 20); slice *= 2) {
+        const quadcount::slices::Sample sample(h, t, Limit, line, 2, slice);
+        const std::vector<std::int64_t> at = sample.cut(line.lo, line.end, 2);
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_EQ(at.front(), line.lo);
+        EXPECT_EQ(at.back(), line.end);
+        EXPECT_LE(at[0], at[1]);
+        EXPECT_LE(at[1], before) << "slice " << slice;
+        before = at[1];
+    }
+    EXPECT_LT(before, 400000);  // the largest slices cut inside the sparse values
 }
 
 // Each typical shape gets a method of the kind that counts it in time that

@@ -32,7 +32,8 @@ std::string quoted(std::string_view text)
 }
 
 // Takes the option in argv[i], and its value from argv[i + 1] where it is
-// not joined to it by '='; returns the index of its last argument.
+// not joined to it by '=' (a flag has none); returns the index of its last
+// argument.
 int take_option(int argc, char** argv, int i, std::span<const Option> options)
 {
     std::string_view arg = argv[i];
@@ -40,6 +41,11 @@ int take_option(int argc, char** argv, int i, std::span<const Option> options)
     for (const Option& option : options) {
         if (name != option.name) continue;
         bool joined = name.size() < arg.size();
+        if (option.flag) {
+            if (joined) usage_error("option " + quoted(name) + " takes no value");
+            option.take({});
+            return i;
+        }
         if (!joined && i + 1 == argc) usage_error("option " + quoted(name) + " needs a value");
         std::string_view value = joined ? arg.substr(name.size() + 1) : std::string_view(argv[++i]);
         if (!option.take(value)) usage_error("invalid value " + quoted(value) + " for " + quoted(name));

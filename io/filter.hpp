@@ -20,10 +20,11 @@ namespace io {
 
 // An option of the program's own that takes a value, given as
 // "--NAME=VALUE" or "--NAME VALUE": take(VALUE) keeps the value, or returns
-// false to refuse it.
+// false to refuse it. A flag takes none: "--NAME" alone, take("").
 struct Option {
     std::string_view name;  // with its dashes: "--parallel"
     std::function<bool(std::string_view)> take;
+    bool flag = false;
 };
 
 // The command line: PROGRAM [--help | --version] [OPTION]... [--] [OPERAND]...

@@ -32,7 +32,7 @@ _numfilters()
         '')
             if [[ $cur == -* ]]; then
                 options="--help --version --invalid="
-                [ "$1" = quadcount ] && options+=" --parallel= --part= --sum"
+                [ "$1" = quadcount ] && options+=" --parallel= --part= --sum --debug"
                 COMPREPLY=($(compgen -W "$options" -- "$cur"))
                 # An option that takes a value is complete only with it.
                 [ ${#COMPREPLY[@]} -eq 1 ] && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2> /dev/null

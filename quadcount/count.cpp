@@ -20,15 +20,6 @@ namespace quadcount {
 
 namespace {
 
-// A record prepared for the methods: its sides, their histograms' lengths,
-// its budget clamped, and the memory its count may take.
-struct Prepared {
-    Side heads, tails;
-    std::size_t heads_n, tails_n;  // each side's histogram length; 0 where it has none
-    std::int64_t Limit;
-    std::uint64_t memory;          // bytes the working arrays may take
-};
-
 // The memory planned for when none is given: at most 512 MiB.
 constexpr std::uint64_t most_memory = std::uint64_t{512} << 20;
 // Primes a side's histogram takes: its entries are at most |rows| |cols|.
@@ -117,10 +108,10 @@ double slices_cost(const Prepared& r)
 // Every value of one side against the other's histogram.
 constexpr double per_histogram_lookup = 1.5;  // 4 x 2,000 in [0, 1000], the method forced
 
-u128 by_slices(const Prepared& r, const Attempt& a, const Tuning& tuning, Progress* p)
+u128 by_slices(const Prepared& r, const Attempt& a, Share share, const Tuning& tuning, Progress* p)
 {
     std::uint64_t slice = std::min(a.slice_elements, std::max(fewest_slice_elements, r.memory / (slice_bytes * a.threads)));
-    return count_by_slices(r.heads, r.tails, r.Limit, slice, tuning.share, a.threads, tuning.count_path, p);
+    return count_by_slices(r.heads, r.tails, r.Limit, slice, share, a.threads, tuning.count_path, p);
 }
 
 u128 by_histograms(const Prepared& r, unsigned threads, Progress* progress)
@@ -144,32 +135,32 @@ struct Way {
     const char* name;
     bool histogram;
     double (*cost)(const Prepared&);
-    u128 (*count)(const Prepared&, const Attempt&, const Tuning&, Progress*);
+    u128 (*count)(const Prepared&, const Attempt&, Share, const Tuning&, Progress*);
 };
 
 const Way ways[] = {
     {Method::slices, "slices", false, [](const Prepared& r) { return slices_cost(r); }, by_slices},
     {Method::by_heads, "by_heads", false,
      [](const Prepared& r) { return r.heads.size() * r.tails.lookup_cost(); },
-     [](const Prepared& r, const Attempt& a, const Tuning& t, Progress* p) { return count_by_lookup(r.heads, r.tails, r.Limit, t.share, a.threads, p); }},
+     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) { return count_by_lookup(r.heads, r.tails, r.Limit, share, a.threads, p); }},
     {Method::by_tails, "by_tails", false,
      [](const Prepared& r) { return r.tails.size() * r.heads.lookup_cost(); },
-     [](const Prepared& r, const Attempt& a, const Tuning& t, Progress* p) { return count_by_lookup(r.tails, r.heads, r.Limit, t.share, a.threads, p); }},
+     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) { return count_by_lookup(r.tails, r.heads, r.Limit, share, a.threads, p); }},
     {Method::histograms, "histograms", true,
      [](const Prepared& r) {
          return histogram_cost(r.heads, r.heads_n) + histogram_cost(r.tails, r.tails_n) + double(r.heads_n) * 2;
      },
-     [](const Prepared& r, const Attempt& a, const Tuning&, Progress* p) { return by_histograms(r, a.threads, p); }},
+     [](const Prepared& r, const Attempt& a, Share, const Tuning&, Progress* p) { return by_histograms(r, a.threads, p); }},
     {Method::histogram_heads, "histogram_heads", true,
      [](const Prepared& r) { return histogram_cost(r.heads, r.heads_n) + r.tails.size() * per_histogram_lookup; },
-     [](const Prepared& r, const Attempt& a, const Tuning& t, Progress* p) {
-         return count_by_lookup(r.tails, histogram(r.heads, r.heads_n, a.threads, r.memory), r.Limit, t.share, a.threads,
+     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) {
+         return count_by_lookup(r.tails, histogram(r.heads, r.heads_n, a.threads, r.memory), r.Limit, share, a.threads,
                                 p);
      }},
     {Method::histogram_tails, "histogram_tails", true,
      [](const Prepared& r) { return histogram_cost(r.tails, r.tails_n) + r.heads.size() * per_histogram_lookup; },
-     [](const Prepared& r, const Attempt& a, const Tuning& t, Progress* p) {
-         return count_by_lookup(r.heads, histogram(r.tails, r.tails_n, a.threads, r.memory), r.Limit, t.share, a.threads,
+     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) {
+         return count_by_lookup(r.heads, histogram(r.tails, r.tails_n, a.threads, r.memory), r.Limit, share, a.threads,
                                 p);
      }},
 };
@@ -179,7 +170,7 @@ const Way& way_of(Method method)
     return *std::find_if(std::begin(ways), std::end(ways), [&](const Way& w) { return w.method == method; });
 }
 
-Prepared record(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, std::uint64_t memory)
+Prepared prepared(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, std::uint64_t memory)
 {
     Prepared r{Side(lists[0], lists[1], false), Side(lists[2], lists[3], true), 0, 0,
              // Every partial sum is below 2^35 in size, so a budget clamped
@@ -251,11 +242,12 @@ double working_bytes(const Prepared& r, const Way& way)
 
 // Out of memory, said with what the record needs counted by `way` and what
 // the process may have.
-io::Shortage short_of_memory(const std::array<List, 4>& lists, const Prepared& r, const Way& way, const Tuning& t)
+io::Shortage short_of_memory(const std::array<List, 4>& lists, const Prepared& r, const Way& way, const Tuning& t,
+                             std::uint64_t record)
 {
     double lists_bytes = 0;
     for (const List& l : lists) lists_bytes += 4.0 * double(l.size());
-    return io::Shortage(shortage(t.record, lists_bytes + working_bytes(r, way), t.room ? *t.room : room()));
+    return io::Shortage(shortage(record, lists_bytes + working_bytes(r, way), t.room ? *t.room : room()));
 }
 
 // A record that the room leaves only a far slower way to count is out of
@@ -263,33 +255,6 @@ io::Shortage short_of_memory(const std::array<List, 4>& lists, const Prepared& r
 // time it would take without the limit, and more than ten seconds.
 constexpr double far_factor = 10, far_floor_ns = 1e10;
 bool far_slower(double cost, double than) { return cost > std::max(far_factor * than, far_floor_ns); }
-
-// The record as the count takes it, the most threads it may start, and the
-// method chosen with its cost: within the memory the tuning gives, or, where
-// its method needs more than a few MiB, within the room the process has, the
-// threads' stacks counted.
-struct Plan {
-    Prepared r;
-    unsigned most;
-    const Way* way;
-    double cost;
-};
-
-Plan planned(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning)
-{
-    unsigned most = thread_count(tuning.threads != 0 ? tuning.threads : tuning.parallel);
-    Prepared r = record(lists, Limit, tuning, tuning.memory != 0 ? tuning.memory : most_memory);
-    const bool split = tuning.share.n > 1;
-    auto [way, cost] = choose(r, tuning.method, split);
-    if (tuning.memory != 0 || (!way->histogram && r.heads.size() + r.tails.size() < few_values))
-        return {r, most, way, cost};
-    Room now = tuning.room ? *tuning.room : room();
-    if (tuning.threads == 0) most = threads_within(now.address_space, most);
-    Prepared fitted = record(lists, Limit, tuning, budget(now, most_memory, most));
-    auto [fitted_way, fitted_cost] = choose(fitted, tuning.method, split);
-    if (far_slower(fitted_cost, cost)) throw short_of_memory(lists, r, *way, tuning);
-    return {fitted, most, fitted_way, fitted_cost};
-}
 
 // The try after `failed` ran short of memory, or none: a histogram made
 // again on one thread, then its twin in a split count, else slices in its
@@ -307,30 +272,10 @@ std::optional<Attempt> after_shortage(const Attempt& failed, double cost, const 
     return Attempt{Method::slices, failed.threads, failed.slice_elements / 2};
 }
 
-// How a part of a split count takes a record. The choice depends on the
-// record and the number of parts alone, never on the machine, so every part
-// takes it alike: the method chosen within the memory planned when none is
-// given. Slices and the lookups split (count_by_slices and count_by_lookup
-// say how); the histograms, and a record whose share would cost less than
-// `split_from`, are counted whole by the part whose turn it is by record
-// number. Returns whether this part counts the record, with `t` set to
-// count its share.
-// Whether this part is the one whose turn record t.record is.
-bool my_turn(const Tuning& t) { return t.record % t.share.n == t.share.k; }
+// Whether it is part `share`'s turn to count record `record` whole.
+bool my_turn(std::uint64_t record, Share share) { return record % share.n == share.k; }
 // Whether a record of estimated cost `cost` is too small to split among the parts.
 bool too_small_to_split(double cost, const Tuning& t) { return cost / t.share.n < t.split_from; }
-
-bool take_share(const std::array<List, 4>& lists, std::int64_t Limit, Tuning& t)
-{
-    auto [way, cost] = choose(record(lists, Limit, t, most_memory), t.method, false);
-    if (way->method == Method::histograms || too_small_to_split(cost, t)) {
-        const bool mine = my_turn(t);
-        t.share = {};
-        return mine;
-    }
-    t.method = way->method;
-    return true;
-}
 
 // The most the cheapest method can cost on a record of these sizes: slices'
 // cost, which the sizes bound. The bound takes the smallest slice and the
@@ -346,12 +291,12 @@ double cost_bound(const std::array<std::uint64_t, 4>& sizes)
 
 }  // namespace
 
-bool goes_elsewhere(const std::array<std::uint64_t, 4>& sizes, const Tuning& t)
+bool goes_elsewhere(const std::array<std::uint64_t, 4>& sizes, const Tuning& t, std::uint64_t record)
 {
-    if (t.share.n <= 1 || my_turn(t)) return false;
+    if (t.share.n <= 1 || my_turn(record, t.share)) return false;
     if (t.method != Method::cheapest && t.method != Method::slices) return false;
     // A record too small to split goes whole to the part whose turn it is
-    // (take_share()).
+    // (make_plan()); its cost is at most the bound.
     return too_small_to_split(cost_bound(sizes), t);
 }
 
@@ -379,18 +324,85 @@ void prepare(std::array<List, 4>& lists, const Tuning& tuning)
     for (auto& x : lists[3]) x = std::max(x, 0);
 }
 
+Plan make_plan(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& t, std::uint64_t record)
+{
+    Plan p{.record = record, .share = t.share};
+    unsigned most = thread_count(t.threads != 0 ? t.threads : t.parallel);
+    Prepared r = prepared(lists, Limit, t, t.memory != 0 ? t.memory : most_memory);
+    Method want = t.method;
+    if (t.share.n > 1) {
+        // Whether the parts split the record, and how: decided on the record
+        // within the memory planned when none is given, never the machine's,
+        // so that every part decides alike. The histograms, and a record
+        // whose share would cost less than `split_from`, are counted whole by
+        // the part whose turn it is by record number; slices and the lookups
+        // split (count_by_slices and count_by_lookup say how).
+        auto [way, cost] = choose(t.memory == 0 ? r : prepared(lists, Limit, t, most_memory), t.method, false);
+        if (way->method == Method::histograms || too_small_to_split(cost, t)) {
+            p.share = {};
+            p.elsewhere = !my_turn(record, t.share);
+            if (p.elsewhere) {
+                p.method = way->method;
+                return p;
+            }
+        } else {
+            want = way->method;
+        }
+    }
+    // The method within the memory the options give, or, where it needs more
+    // than a few MiB, within the room the process has, the threads' stacks
+    // counted.
+    const bool split = p.share.n > 1;
+    auto [way, cost] = choose(r, want, split);
+    if (t.memory == 0 && (way->histogram || r.heads.size() + r.tails.size() >= few_values)) {
+        Room now = t.room ? *t.room : room();
+        if (t.threads == 0) most = threads_within(now.address_space, most);
+        Prepared fitted = prepared(lists, Limit, t, budget(now, most_memory, most));
+        auto [fitted_way, fitted_cost] = choose(fitted, want, split);
+        if (far_slower(fitted_cost, cost)) throw short_of_memory(lists, r, *way, t, record);
+        r = fitted;
+        way = fitted_way;
+        cost = fitted_cost;
+    }
+    p.method = way->method;
+    p.ns = cost / p.share.n;
+    p.threads = t.threads != 0 ? t.threads : threads_for(p.ns, most);
+    p.memory = r.memory;
+    p.slice = t.slice_elements != 0 ? t.slice_elements : slice_of(r);
+    p.r = r;
+    return p;
+}
+
+u128 count_planned(const std::array<List, 4>& lists, std::int64_t Limit, const Plan& p, const Tuning& t,
+                   Progress* progress, const Attempting& attempting)
+{
+    if (p.elsewhere) return 0;
+    Attempt a{p.method, p.threads, p.slice};
+    for (;;) {
+        try {
+            if (progress != nullptr) progress->restart();
+            if (attempting) attempting(a);
+            return way_of(a.method).count(p.r, a, p.share, t, progress);
+        } catch (const std::bad_alloc&) {
+            std::optional<Attempt> next = after_shortage(a, p.ns * p.share.n, p.r, p.share.n > 1);
+            if (!next) throw short_of_memory(lists, prepared(lists, Limit, t, most_memory), way_of(p.method), t, p.record);
+            a = *next;
+        }
+    }
+}
+
 std::vector<Estimate> estimate(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning)
 {
     std::vector<Estimate> all;
     if (std::any_of(lists.begin(), lists.end(), [](const List& l) { return l.empty(); })) return all;
-    Prepared r = planned(lists, Limit, tuning).r;
-    for (const Way& way : ways) all.push_back({way.method, way.name, way.cost(r)});
+    const Plan p = make_plan(lists, Limit, tuning);
+    for (const Way& way : ways) all.push_back({way.method, way.name, way.cost(p.r)});
     return all;
 }
 
-Method chosen(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning)
+Method chosen(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, std::uint64_t record)
 {
-    return planned(lists, Limit, tuning).way->method;
+    return make_plan(lists, Limit, tuning, record).method;
 }
 
 const char* method_name(Method method)
@@ -400,35 +412,16 @@ const char* method_name(Method method)
     return "cheapest";
 }
 
-u128 count_picks(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning)
+u128 count_picks(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, std::uint64_t record)
 {
     if (std::any_of(lists.begin(), lists.end(), [](const List& l) { return l.empty(); })) return 0;
     prepare(lists, tuning);
-    return count_ready(lists, Limit, tuning);
+    return count_planned(lists, Limit, make_plan(lists, Limit, tuning, record), tuning);
 }
 
-u128 count_ready(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning)
+u128 count_ready(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, const Attempting& attempting)
 {
-    Tuning t = tuning;
-    if (t.share.n > 1 && !take_share(lists, Limit, t)) return 0;
-    auto [r, most, way, cost] = planned(lists, Limit, t);
-    const double share_cost = cost / t.share.n;
-    Attempt a{way->method, t.threads != 0 ? t.threads : threads_for(share_cost, most),
-              t.slice_elements != 0 ? t.slice_elements : slice_of(r)};
-    Progress progress;
-    StatusLine status(t.record, t.record == 0 ? 0 : share_cost * 1e-9 / a.threads, progress);
-    Progress* const reported = status.shown() ? &progress : nullptr;
-    for (;;) {
-        try {
-            progress.restart();
-            if (t.attempting) t.attempting(a);
-            return way_of(a.method).count(r, a, t, reported);
-        } catch (const std::bad_alloc&) {
-            std::optional<Attempt> next = after_shortage(a, cost, r, t.share.n > 1);
-            if (!next) throw short_of_memory(lists, record(lists, Limit, t, most_memory), *way, t);
-            a = *next;
-        }
-    }
+    return count_planned(lists, Limit, make_plan(lists, Limit, tuning), tuning, nullptr, attempting);
 }
 
 }  // namespace quadcount

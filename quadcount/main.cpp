@@ -39,7 +39,8 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: quadcount [--help | --version]\n"
-    "       quadcount [--parallel=N] [--part=K/N] [--invalid=MODE] [--] [NUMBER]...\n"
+    "       quadcount [--parallel=N] [--part=K/N] [--invalid=MODE] [--debug]\n"
+    "                 [--] [NUMBER]...\n"
     "       quadcount --sum FILE...\n"
     "\n"
     "Reads records, each \"Limit S M D B\" followed by S, M, D and B integers (four\n"
@@ -65,11 +66,18 @@ constexpr std::string_view usage =
     "  --sum FILE... add the parts' answers (FILE - is standard input) line by\n"
     "                line, exactly; parts that did not finish, or do not belong\n"
     "                together (another N or input, one missing or given twice)\n"
-    "                are an error (status 1)\n";
+    "                are an error (status 1)\n"
+    "  --debug       after each record, one line on standard error with how it\n"
+    "                was counted (method, estimated time, threads, memory,\n"
+    "                slice, part) and the time it took; records are then\n"
+    "                counted one after another\n";
 
 // The most threads a count may take, from "--parallel=N": 0 for as many as
 // the process has CPUs.
 unsigned parallel = 0;
+
+// Whether each record's plan is told on standard error, from "--debug".
+bool debug = false;
 
 // This run's part of every count, from "--part=K/N".
 quadcount::Share share{};
@@ -179,13 +187,16 @@ int main(int argc, char** argv)
             return 2;
         }
     settle_process();
-    const io::Option options[] = {{"--parallel", take_parallel}, {"--part", take_part}};
+    const io::Option options[] = {{"--parallel", take_parallel},
+                                  {"--part", take_part},
+                                  {"--debug", [](std::string_view) { return debug = true; }, true}};
     return io::filter_main(
         argc, argv, "quadcount", usage, [](io::Input& in, io::Output& out, io::Complaints& complaints) {
+            const quadcount::Tuning given{.parallel = parallel, .share = share, .debug = debug};
             if (parted)
-                quadcount::run_part(in, out, {.parallel = parallel, .share = share}, &complaints);
+                quadcount::run_part(in, out, given, &complaints);
             else
-                quadcount::run(in, out, parallel, share, &complaints);
+                quadcount::run_with(in, out, given, &complaints);
         },
         options, about);
 }

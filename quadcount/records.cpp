@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 #include <memory>
@@ -28,6 +29,7 @@ namespace {
 // fails, every remaining position of the record holds the value `stand_in`:
 // `missing` positions of list `broken`, and all of every later list.
 struct ReadRecord {
+    std::uint64_t number = 0;  // in the input, from 1
     std::int64_t Limit = 0;
     std::array<std::int64_t, 4> counts{};
     std::array<List, 4> lists;
@@ -69,16 +71,72 @@ void skip_lists(const ReadRecord& r, std::int32_t& tmp, Reader& reader, std::uin
         if (reader.skip(tmp, r.wanted(i), number, i + 1, r.counts[i]) < r.wanted(i)) return;
 }
 
+// A time as a person reads it: "850 ns", "12.5 us", "3.2 ms", "41.7 s".
+std::string in_time(double seconds)
+{
+    const char* unit = seconds >= 1 ? "s" : seconds >= 1e-3 ? "ms" : seconds >= 1e-6 ? "us" : "ns";
+    const double scaled = seconds >= 1 ? seconds : seconds >= 1e-3 ? seconds * 1e3 : seconds >= 1e-6 ? seconds * 1e6 : seconds * 1e9;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g %s", scaled, unit);
+    return text;
+}
+
+// One line for --debug: how record `p.record` was planned, and the time it
+// took.
+std::string told(const Plan& p, const Tuning& t, double seconds)
+{
+    char text[256];
+    const int k = static_cast<int>(t.share.k) + 1, n = static_cast<int>(t.share.n);
+    if (p.elsewhere) {
+        std::snprintf(text, sizeof text, "quadcount: record %llu: whole by part %llu/%d: 0 here\n",
+                      static_cast<unsigned long long>(p.record),
+                      static_cast<unsigned long long>(p.record % t.share.n + 1), n);
+        return text;
+    }
+    char part[48] = "whole";
+    if (p.share.n > 1) std::snprintf(part, sizeof part, "share %d/%d", k, n);
+    else if (n > 1) std::snprintf(part, sizeof part, "whole by part %d/%d", k, n);
+    char slice[32] = "";
+    if (p.method == Method::slices) std::snprintf(slice, sizeof slice, ", slice %llu", static_cast<unsigned long long>(p.slice));
+    std::snprintf(text, sizeof text, "quadcount: record %llu: %s, estimated %s, %u thread%s, memory %s%s, %s: took %s\n",
+                  static_cast<unsigned long long>(p.record), method_name(p.method), in_time(p.ns * 1e-9).c_str(),
+                  p.threads, p.threads == 1 ? "" : "s", in_units(double(p.memory)).c_str(), slice, part,
+                  in_time(seconds).c_str());
+    return text;
+}
+
+// The count of one set of lists of record `number`, planned once: its
+// status line on a terminal while it runs, and its plan told where asked.
+u128 count_lists(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& t, std::uint64_t number, bool tell)
+{
+    if (std::any_of(lists.begin(), lists.end(), [](const List& l) { return l.empty(); })) {
+        if (tell) std::fprintf(stderr, "quadcount: record %llu: a list is empty: 0\n", static_cast<unsigned long long>(number));
+        return 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    prepare(lists, t);
+    const Plan plan = make_plan(lists, Limit, t, number);
+    Progress progress;
+    StatusLine status(number, plan.elsewhere ? 0 : plan.ns * 1e-9 / plan.threads, progress);
+    const u128 n = count_planned(lists, Limit, plan, t, status.shown() ? &progress : nullptr);
+    if (tell) {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fputs(told(plan, t, took.count()).c_str(), stderr);
+    }
+    return n;
+}
+
 // The record's count, the stand-in positions included without being stored:
 // each later list is `counts[i]` copies of one value, and the broken list
-// splits into the elements read and `missing` copies.
-Wide count_record(ReadRecord& r, const Tuning& tuning)
+// splits into the elements read and `missing` copies. With --debug, the
+// plan of the lists as read is told.
+Wide count_record(ReadRecord& r, const Tuning& t)
 {
-    if (r.broken == 4) return Wide(count_picks(r.lists, r.Limit, tuning));
+    if (r.broken == 4) return Wide(count_lists(r.lists, r.Limit, t, r.number, t.debug));
     for (int i = r.broken + 1; i < 4; ++i) r.lists[i].assign(1, r.stand_in);
-    Wide total = count_picks(r.lists, r.Limit, tuning);
+    Wide total = count_lists(r.lists, r.Limit, t, r.number, t.debug);
     r.lists[r.broken].assign(1, r.stand_in);
-    Wide stand_ins = count_picks(r.lists, r.Limit, tuning);
+    Wide stand_ins = count_lists(r.lists, r.Limit, t, r.number, false);
     stand_ins *= r.missing;
     total += stand_ins;
     for (int i = r.broken + 1; i < 4; ++i)
@@ -177,20 +235,22 @@ template <class Reader>
 std::uint64_t read_records(io::Input& in, Answers& answers, const Tuning& tuning, Reader& reader)
 {
     std::int32_t tmp = 0;
-    Tuning numbered = tuning;
-    for (;;) {
+    for (std::uint64_t number = 1;; ++number) {
         ReadRecord r;
-        const std::uint64_t number = numbered.record + 1;
+        r.number = number;
         reader.header(r.Limit, number, 0);
         for (int i = 0; i < 4; ++i) reader.header(r.counts[i], number, i + 1);
         if (in.failed() || std::all_of(r.counts.begin(), r.counts.end(), [](std::int64_t c) { return c == 0; })) {
             answers.end();
-            return numbered.record;
+            return number - 1;
         }
-        numbered.record = number;
-        const bool split = numbered.share.n > 1;  // a whole run asks nothing more of a record
-        if (split && goes_elsewhere({r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)}, numbered)) {
+        const bool split = tuning.share.n > 1;  // a whole run asks nothing more of a record
+        if (split && goes_elsewhere({r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)}, tuning, number)) {
             skip_lists(r, tmp, reader, number);
+            if (tuning.debug)
+                std::fprintf(stderr, "quadcount: record %llu: whole by part %llu/%u: 0 here, read past\n",
+                             static_cast<unsigned long long>(number),
+                             static_cast<unsigned long long>(number % tuning.share.n + 1), tuning.share.n);
             answers.known("0\n");
             continue;
         }
@@ -204,17 +264,17 @@ std::uint64_t read_records(io::Input& in, Answers& answers, const Tuning& tuning
             for (int i = 0; i < 4; ++i) bytes += 4.0 * double(r.wanted(i));
             throw io::Shortage(shortage(number, bytes, room(), " for its lists"));
         }
-        answers.count(r, numbered);
+        answers.count(r, tuning);
     }
 }
 
 // The threads that may count records side by side: 1 where records are
 // counted one after another (one thread; a count of threads forced for
 // every record; --invalid=abort, whose line must follow the answers before
-// it).
+// it; --debug, whose lines follow each record).
 unsigned side_by_side(const Tuning& tuning, const io::Complaints* complaints)
 {
-    if (tuning.threads != 0 || (complaints != nullptr && complaints->aborting())) return 1;
+    if (tuning.threads != 0 || tuning.debug || (complaints != nullptr && complaints->aborting())) return 1;
     return thread_count(tuning.parallel);
 }
 

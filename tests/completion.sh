@@ -32,6 +32,7 @@ check "3/" quadcount --part = 3
 check "" quadcount --part = 3/
 check "1 $(nproc)" quadcount --parallel = ""
 check "--parallel= --part=" quadcount --pa
+check "--debug" quadcount --de
 check "--help" sumplus --h
 check "" sumplus --parallel=
 check "" sumplus "<" ""

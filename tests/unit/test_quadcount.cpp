@@ -203,12 +203,13 @@ TEST(CountPicks, PartsAddUpToTheWhole)
                     const quadcount::Tuning t{.method = method,
                                    .slice_elements = 1 + rng() % 4000,
                                    .threads = threads(1 + k % 3),
-                                   .record = static_cast<std::uint64_t>(round),
                                    .share = {k, n},
                                    .split_from = split_from};
-                    const u128 part = quadcount::count_picks(copy, Limit, t);
+                    const auto record = static_cast<std::uint64_t>(round);
+                    const u128 part = quadcount::count_picks(copy, Limit, t, record);
                     // A part that reads past the record must be one that answers 0.
-                    if (quadcount::goes_elsewhere({lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()}, t)) {
+                    if (quadcount::goes_elsewhere({lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()}, t,
+                                                  record)) {
                         ASSERT_TRUE(part == 0) << "round " << round << " part " << k << " of " << n;
                     }
                     sum += part;
@@ -356,6 +357,9 @@ TEST(CountPicks, TypicalShapesGetTheirKindOfMethod)
         quadcount::prepare(c.lists);
         Method got = quadcount::chosen(c.lists, c.Limit);
         EXPECT_NE(std::find(c.fit.begin(), c.fit.end(), got), c.fit.end()) << quadcount::method_name(got);
+        // A method forced is the plan's, wherever it can count the record.
+        for (Method forced : {M::slices, M::by_heads, M::by_tails})
+            EXPECT_EQ(quadcount::make_plan(c.lists, c.Limit, {.method = forced}).method, forced);
     }
 }
 
@@ -392,7 +396,7 @@ TEST(CountPicks, ShortOfMemoryEachStepAsksLess)
         // emulator that cannot run them): after a shortage, tries take one.
         const unsigned two = failures == 0 ? threads(2) : 2;
         try {
-            counted = quadcount::count_ready(small, 1500, {.threads = two, .room = ample, .attempting = note}) == want;
+            counted = quadcount::count_ready(small, 1500, {.threads = two, .room = ample}, note) == want;
             EXPECT_TRUE(counted) << "after " << failures << " shortages";
         } catch (const std::bad_alloc&) {
         }
@@ -409,12 +413,12 @@ TEST(CountPicks, ShortOfMemoryEachStepAsksLess)
         last.push_back(a);
         throw std::bad_alloc();
     };
-    EXPECT_THROW(quadcount::count_ready(lopsided, 3000, {.threads = 2, .attempting = note}), std::bad_alloc);
+    EXPECT_THROW(quadcount::count_ready(lopsided, 3000, {.threads = 2}, note), std::bad_alloc);
     for (const Attempt& a : last) EXPECT_TRUE(histogram(a)) << quadcount::method_name(a.method);
     // No room for a histogram: out of memory before any try, said with what
     // the record needs and what the room is.
     try {
-        quadcount::chosen(lopsided, 3000, {.record = 7, .room = none});
+        quadcount::chosen(lopsided, 3000, {.room = none}, 7);
         ADD_FAILURE() << "counted without room";
     } catch (const io::Shortage& e) {
         EXPECT_TRUE(std::regex_match(e.detail, std::regex("record 7 needs about [0-9.]+ [KMG]iB, and the process "

@@ -1,7 +1,7 @@
-// What the processor offers, asked in one place for the three programs:
-// AVX2 for the hand-written paths (the digit filters' block paths and the
-// transform's eight-lane levels); Highway's targets for the paths it makes
-// (quadcount's sort and count by slices). Each is read once.
+// Whether the processor offers AVX2, asked in one place for the
+// hand-written paths (the digit filters' block paths and the transform's
+// eight-lane levels); read once. Highway's targets, for the paths it makes,
+// are in highway.hpp.
 #pragma once
 
 namespace machine {

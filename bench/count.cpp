@@ -18,13 +18,13 @@
 //                         one taken; those for counting by slices
 //
 // Prints the count and the median time of the runs.
-#include "count.hpp"
-#include "memory.hpp"
-#include "input.hpp"
-#include "methods.hpp"
-#include "output.hpp"
-#include "records.hpp"
-#include "sort.hpp"
+#include "quadcount/plan/count.hpp"
+#include "quadcount/base/memory.hpp"
+#include "io/input.hpp"
+#include "quadcount/methods/methods.hpp"
+#include "io/output.hpp"
+#include "quadcount/records.hpp"
+#include "quadcount/sort/sort.hpp"
 
 #include <fcntl.h>
 

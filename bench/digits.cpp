@@ -2,9 +2,9 @@
 // standard output, held to one vector path (portable, avx2), so that the
 // paths can be timed against each other on this processor. With no
 // arguments, lists the paths this processor has.
-#include "lower.hpp"
-#include "paths.hpp"
-#include "rewrite.hpp"
+#include "summinus/lower.hpp"
+#include "tokens/paths.hpp"
+#include "sumplus/rewrite.hpp"
 
 #include <cstdio>
 #include <string_view>

@@ -13,7 +13,7 @@
 # against one, and the largest part's CPU time against the whole's. `costs`
 # times every counting method on one thread on each quadcount record beside
 # the chooser's estimate: measured/estimated is the factor by which that
-# method's constants in quadcount/count.cpp are off on this machine.
+# method's constants in quadcount/plan/count.cpp are off on this machine.
 # Build first: cmake --preset default && cmake --build --preset default
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -13,13 +13,13 @@
 // its part of every count, and --sum adds the parts' lines. Exit status 0;
 // 1 after a read or write error, when out of memory, or for parts that do
 // not add up; 2 for a usage error.
-#include "features.hpp"
-#include "budget.hpp"
-#include "filter.hpp"
-#include "methods.hpp"
+#include "machine/features.hpp"
+#include "quadcount/plan/budget.hpp"
+#include "io/filter.hpp"
+#include "quadcount/methods/methods.hpp"
 #include "records.hpp"
-#include "slice_kernels.hpp"
-#include "sort.hpp"
+#include "quadcount/methods/slice_kernels.hpp"
+#include "quadcount/sort/sort.hpp"
 #include "sum.hpp"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 // must equal the unchecked run's.
 #pragma once
 
-#include "input.hpp"
-#include "invalid.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/invalid.hpp"
+#include "io/output.hpp"
 
 #include <cstdint>
 #include <string>

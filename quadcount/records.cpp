@@ -1,15 +1,16 @@
 // The record loop of quadcount; see records.hpp.
 #include "records.hpp"
 
-#include "budget.hpp"
-#include "count.hpp"
-#include "fingerprint.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "quadcount/plan/budget.hpp"
+#include "quadcount/plan/count.hpp"
+#include "io/fingerprint.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 #include "reader.hpp"
-#include "parallel.hpp"
-#include "progress.hpp"
-#include "shortage.hpp"
+#include "quadcount/base/parallel.hpp"
+#include "quadcount/base/progress.hpp"
+#include "status.hpp"
+#include "io/shortage.hpp"
 #include "stream.hpp"
 #include "sum.hpp"
 
@@ -215,7 +216,7 @@ private:
 
     void start()
     {
-        threads_ = threads_within(room().address_space, threads_);
+        threads_ = threads_within(machine::room().address_space, threads_);
         job_memory_ = side_by_side_memory(threads_);
         stream_.emplace(out_, threads_ - 1, 2 * threads_ + 2, threads_ * most_list_bytes, answered_);
         in_.before_waiting([](void* s) { static_cast<Stream*>(s)->drain(); }, &*stream_);
@@ -262,7 +263,7 @@ std::uint64_t read_records(io::Input& in, Answers& answers, const Tuning& tuning
             answers.end();
             double bytes = 0;
             for (int i = 0; i < 4; ++i) bytes += 4.0 * double(r.wanted(i));
-            throw io::Shortage(shortage(number, bytes, room(), " for its lists"));
+            throw io::Shortage(shortage(number, bytes, machine::room(), " for its lists"));
         }
         answers.count(r, tuning);
     }

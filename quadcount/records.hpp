@@ -1,7 +1,7 @@
 // The record loop of quadcount.
 #pragma once
 
-#include "count.hpp"
+#include "quadcount/plan/count.hpp"
 
 #include <array>
 #include <cstdint>

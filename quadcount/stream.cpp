@@ -1,7 +1,7 @@
 // Records counted side by side; see stream.hpp.
 #include "stream.hpp"
 
-#include "output.hpp"
+#include "io/output.hpp"
 
 #include <new>
 #include <system_error>

@@ -1,8 +1,8 @@
 // A split count's parts: their frame and their sum; see sum.hpp.
 #include "sum.hpp"
 
-#include "fingerprint.hpp"
-#include "filter.hpp"
+#include "io/fingerprint.hpp"
+#include "io/filter.hpp"
 
 #include <algorithm>
 #include <charconv>

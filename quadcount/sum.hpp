@@ -13,7 +13,7 @@
 // records it answered, and a fingerprint of the bytes it read.
 #pragma once
 
-#include "types.hpp"
+#include "quadcount/base/types.hpp"
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,7 @@
 #include "lower.hpp"
 #include "short.hpp"
 
-#include "checked.hpp"
+#include "tokens/checked.hpp"
 
 #include <algorithm>
 #include <bit>

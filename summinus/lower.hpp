@@ -12,9 +12,9 @@
 // against the straightforward design on long and non-canonical tokens.
 #pragma once
 
-#include "loop.hpp"
-#include "paths.hpp"
-#include "invalid.hpp"
+#include "tokens/loop.hpp"
+#include "tokens/paths.hpp"
+#include "io/invalid.hpp"
 
 #include <span>
 

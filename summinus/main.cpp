@@ -8,7 +8,7 @@
 // character rule. Numbers given as operands are read instead of standard
 // input. Exit status 0; 1 after a read or write error or when out of memory;
 // 2 for a usage error.
-#include "paths.hpp"
+#include "tokens/paths.hpp"
 #include "lower.hpp"
 
 #include <string_view>

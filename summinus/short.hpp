@@ -2,7 +2,7 @@
 // block path, and the bytes that keep a block from those paths.
 #pragma once
 
-#include "loop.hpp"
+#include "tokens/loop.hpp"
 
 #include <bit>
 #include <cstdint>

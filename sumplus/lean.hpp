@@ -4,7 +4,7 @@
 // 0.83x the time on 10^7 numbers of 1-4 digits, 1.04x (noise) on 1-13.
 #pragma once
 
-#include "loop.hpp"
+#include "tokens/loop.hpp"
 
 #include <cstdint>
 

@@ -18,8 +18,8 @@
 // into parts of 16 bytes and more, kept either way; by fuzzing.
 #pragma once
 
-#include "input.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 #include <span>
 

@@ -7,7 +7,7 @@
 // The word END ends the run, as does the end of input. Tokens that are not
 // canonical integers are rewritten by the same character rules. Exit status
 // 0; 1 after a read or write error or when out of memory; 2 for a usage error.
-#include "paths.hpp"
+#include "tokens/paths.hpp"
 #include "rewrite.hpp"
 
 #include <string_view>

@@ -21,7 +21,7 @@
 // 9 (test_digits.cpp), and by the differential tests and fuzz target.
 #pragma once
 
-#include "loop.hpp"
+#include "tokens/loop.hpp"
 
 #include <bit>
 #include <cstddef>

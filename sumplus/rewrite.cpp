@@ -1,7 +1,7 @@
 // predecessor; see rewrite.hpp.
 #include "rewrite.hpp"
 
-#include "checked.hpp"
+#include "tokens/checked.hpp"
 #include "lean.hpp"
 #include "medium.hpp"
 

@@ -22,9 +22,9 @@
 #pragma once
 
 #include "long.hpp"
-#include "loop.hpp"
-#include "paths.hpp"
-#include "invalid.hpp"
+#include "tokens/loop.hpp"
+#include "tokens/paths.hpp"
+#include "io/invalid.hpp"
 
 #include <algorithm>
 #include <cstdint>

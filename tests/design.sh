@@ -20,7 +20,7 @@ while IFS= read -r name; do
   # A path, as written or below a folder of the tree (NAME.* for a header
   # and its source).
   (cd "$root" && compgen -G "$path" > /dev/null) && continue
-  [[ $path == */* || $path == *.* ]] && (cd "$root" && compgen -G "*/$path" > /dev/null) && continue
+  [[ $path == */* || $path == *.* ]] && (cd "$root" && shopt -s globstar && compgen -G "**/$path" > /dev/null) && continue
   # A qualified name (io::filter_main, Tuning::sort_path): each of its words.
   words=${path%()}
   words=${words%%<*}

@@ -4,7 +4,7 @@
 // asked; the answers are the same bytes.
 #pragma once
 
-#include "invalid.hpp"
+#include "io/invalid.hpp"
 #include "loop.hpp"
 
 #include <cstdint>

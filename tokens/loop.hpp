@@ -1,9 +1,9 @@
 // The token loop shared by the digit-string filters.
 #pragma once
 
-#include "input.hpp"
+#include "io/input.hpp"
 #include "masks.hpp"
-#include "output.hpp"
+#include "io/output.hpp"
 
 #include <bit>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // tokens, and vouch for them, from these.
 #pragma once
 
-#include "input.hpp"
+#include "io/input.hpp"
 
 #include <cstdint>
 #if defined(__SSE2__)

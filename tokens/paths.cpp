@@ -1,7 +1,7 @@
 // The digit filters' vector paths; see paths.hpp.
 #include "paths.hpp"
 
-#include "features.hpp"
+#include "machine/features.hpp"
 
 namespace tokens {
 

@@ -1,5 +1,5 @@
 // A digit filter's main; see paths.hpp.
-#include "filter.hpp"
+#include "io/filter.hpp"
 #include "paths.hpp"
 
 namespace tokens {

@@ -4,10 +4,10 @@
 // paths for counting by slices and for sorting, and whether the numbers are
 // read as --invalid=warn reads them.
 #include "fuzz_target.hpp"
-#include "quadcount_ref.hpp"
-#include "methods.hpp"
-#include "records.hpp"
-#include "sort.hpp"
+#include "tests/reference/quadcount_ref.hpp"
+#include "quadcount/methods/methods.hpp"
+#include "quadcount/records.hpp"
+#include "quadcount/sort/sort.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fuzz target: summinus against the std::string design.
-#include "digits_ref.hpp"
+#include "tests/reference/digits_ref.hpp"
 #include "fuzz_target.hpp"
-#include "lower.hpp"
+#include "summinus/lower.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // Fuzz target: sumplus against the prefix-sum design.
-#include "digits_ref.hpp"
+#include "tests/reference/digits_ref.hpp"
 #include "fuzz_target.hpp"
-#include "rewrite.hpp"
+#include "sumplus/rewrite.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

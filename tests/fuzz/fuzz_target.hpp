@@ -3,9 +3,9 @@
 // must come out exactly as from the straightforward design.
 #pragma once
 
-#include "in_memory.hpp"
-#include "invalid.hpp"
-#include "paths.hpp"
+#include "tests/support/in_memory.hpp"
+#include "io/invalid.hpp"
+#include "tokens/paths.hpp"
 
 #include <cstdint>
 #include <fcntl.h>

@@ -3,8 +3,8 @@
 // count as too long to hold. Returns everything the filter wrote.
 #pragma once
 
-#include "input.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 #include <string>
 #include <string_view>

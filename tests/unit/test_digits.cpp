@@ -1,12 +1,12 @@
 // sumplus and summinus: the arithmetic claim checked exhaustively by brute
 // force, and the character rules against the straightforward designs on
 // long, random and non-canonical input.
-#include "checked.hpp"
-#include "digits_ref.hpp"
-#include "in_memory.hpp"
-#include "loop.hpp"
-#include "lower.hpp"
-#include "rewrite.hpp"
+#include "tokens/checked.hpp"
+#include "tests/reference/digits_ref.hpp"
+#include "tests/support/in_memory.hpp"
+#include "tokens/loop.hpp"
+#include "summinus/lower.hpp"
+#include "sumplus/rewrite.hpp"
 
 #include <gtest/gtest.h>
 

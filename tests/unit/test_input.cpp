@@ -1,7 +1,7 @@
 // io::Input against the standard stream extraction it imitates, on random
 // text served in pieces of every size.
-#include "fingerprint.hpp"
-#include "input.hpp"
+#include "io/fingerprint.hpp"
+#include "io/input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // io::Output: whatever mix of pieces goes in comes out whole and in order,
 // across every buffer boundary.
-#include "input.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 // running slow).
 #pragma once
 
-#include "sides.hpp"
+#include "quadcount/base/sides.hpp"
 
 #include <cstddef>
 #include <cstdint>

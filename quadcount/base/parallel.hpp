@@ -1,7 +1,7 @@
 // Running independent tasks on every core.
 #pragma once
 
-#include "cpus.hpp"
+#include "machine/cpus.hpp"
 
 #include <algorithm>
 #include <atomic>

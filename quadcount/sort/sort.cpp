@@ -1,7 +1,7 @@
 // Sorting on the fastest vector path; see sort.hpp.
 #include "sort.hpp"
 
-#include "highway.hpp"
+#include "machine/highway.hpp"
 #include "radix_sort.hpp"
 #include "short_sort.hpp"
 

@@ -1,5 +1,5 @@
-// The status line of a long count; see progress.hpp.
-#include "progress.hpp"
+// The status line of a long count; see status.hpp.
+#include "status.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -23,7 +23,7 @@
 // where it takes one more prime, and at the longest transform, 2^24.
 #pragma once
 
-#include "types.hpp"
+#include "quadcount/base/types.hpp"
 
 #include <cstdint>
 #include <span>

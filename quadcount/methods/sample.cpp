@@ -1,8 +1,8 @@
 // The cut of the value line for a count by slices; see sample.hpp.
 #include "sample.hpp"
 
-#include "radix_sort.hpp"
-#include "types.hpp"
+#include "quadcount/sort/radix_sort.hpp"
+#include "quadcount/base/types.hpp"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Exact convolution by number-theoretic transforms; see ntt.hpp.
 #include "ntt.hpp"
 
-#include "features.hpp"
+#include "machine/features.hpp"
 
-#include "parallel.hpp"
+#include "quadcount/base/parallel.hpp"
 
 #include <algorithm>
 #if defined(__x86_64__)

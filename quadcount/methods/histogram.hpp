@@ -2,8 +2,8 @@
 // values as a histogram, made by convolving those of its two lists.
 #pragma once
 
-#include "sides.hpp"
-#include "types.hpp"
+#include "quadcount/base/sides.hpp"
+#include "quadcount/base/types.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -25,11 +25,11 @@ std::string in_units(double bytes)
     return text;
 }
 
-std::string shortage(std::uint64_t record, double needed, const Room& room, const char* what)
+std::string shortage(std::uint64_t record, double needed, const machine::Room& room, const char* what)
 {
     std::string text = "record " + std::to_string(record) + " needs about " + in_units(needed) + what;
     std::uint64_t least = std::min({room.address_space, room.cgroup, room.available});
-    if (least == Room::unlimited) return text;
+    if (least == machine::Room::unlimited) return text;
     const char* binds = least == room.address_space ? "its address space left under ulimit -v"
                       : least == room.cgroup        ? "its cgroup's memory.max"
                                                     : "the machine's available memory";
@@ -42,12 +42,12 @@ unsigned threads_within(std::uint64_t address_space, unsigned wanted)
     return static_cast<unsigned>(std::clamp<std::uint64_t>(fit, 1, std::max(wanted, 1u)));
 }
 
-std::uint64_t budget(const Room& room, std::uint64_t most, unsigned threads)
+std::uint64_t budget(const machine::Room& room, std::uint64_t most, unsigned threads)
 {
     std::uint64_t address_space = room.address_space;
-    if (address_space != Room::unlimited) address_space = less(address_space, threads * thread_bytes);
+    if (address_space != machine::Room::unlimited) address_space = less(address_space, threads * thread_bytes);
     std::uint64_t least = std::min({address_space, room.cgroup, room.available});
-    return std::min(most, least == Room::unlimited ? least : least / 2);
+    return std::min(most, least == machine::Room::unlimited ? least : least / 2);
 }
 
 }  // namespace quadcount

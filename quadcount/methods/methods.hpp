@@ -4,9 +4,9 @@
 #pragma once
 
 #include "histogram.hpp"
-#include "progress.hpp"
-#include "sides.hpp"
-#include "types.hpp"
+#include "quadcount/base/progress.hpp"
+#include "quadcount/base/sides.hpp"
+#include "quadcount/base/types.hpp"
 
 #include <cstdint>
 #include <span>

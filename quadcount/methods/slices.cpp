@@ -39,8 +39,8 @@
 // the other methods on longer lists; by fuzzing with random slice sizes.
 
 #include "methods.hpp"
-#include "parallel.hpp"
-#include "progress.hpp"
+#include "quadcount/base/parallel.hpp"
+#include "quadcount/base/progress.hpp"
 #include "sample.hpp"
 #include "slice_kernels.hpp"
 

@@ -14,8 +14,8 @@
 // longer lists, on one to four threads.
 #include "methods.hpp"
 
-#include "parallel.hpp"
-#include "progress.hpp"
+#include "quadcount/base/parallel.hpp"
+#include "quadcount/base/progress.hpp"
 
 namespace quadcount {
 

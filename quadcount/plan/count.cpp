@@ -3,12 +3,12 @@
 #include "count.hpp"
 
 #include "budget.hpp"
-#include "methods.hpp"
-#include "ntt.hpp"
-#include "parallel.hpp"
-#include "progress.hpp"
-#include "shortage.hpp"
-#include "sort.hpp"
+#include "quadcount/methods/methods.hpp"
+#include "quadcount/methods/ntt.hpp"
+#include "quadcount/base/parallel.hpp"
+#include "quadcount/base/progress.hpp"
+#include "io/shortage.hpp"
+#include "quadcount/sort/sort.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -247,7 +247,7 @@ io::Shortage short_of_memory(const std::array<List, 4>& lists, const Prepared& r
 {
     double lists_bytes = 0;
     for (const List& l : lists) lists_bytes += 4.0 * double(l.size());
-    return io::Shortage(shortage(record, lists_bytes + working_bytes(r, way), t.room ? *t.room : room()));
+    return io::Shortage(shortage(record, lists_bytes + working_bytes(r, way), t.room ? *t.room : machine::room()));
 }
 
 // A record that the room leaves only a far slower way to count is out of
@@ -315,7 +315,7 @@ bool light(const std::array<std::uint64_t, 4>& sizes)
 
 std::uint64_t side_by_side_memory(unsigned records)
 {
-    return std::max<std::uint64_t>(budget(room(), most_memory, records) / std::max(records, 1u), 1);
+    return std::max<std::uint64_t>(budget(machine::room(), most_memory, records) / std::max(records, 1u), 1);
 }
 
 void prepare(std::array<List, 4>& lists, const Tuning& tuning)
@@ -355,7 +355,7 @@ Plan make_plan(const std::array<List, 4>& lists, std::int64_t Limit, const Tunin
     const bool split = p.share.n > 1;
     auto [way, cost] = choose(r, want, split);
     if (t.memory == 0 && (way->histogram || r.heads.size() + r.tails.size() >= few_values)) {
-        Room now = t.room ? *t.room : room();
+        machine::Room now = t.room ? *t.room : machine::room();
         if (t.threads == 0) most = threads_within(now.address_space, most);
         Prepared fitted = prepared(lists, Limit, t, budget(now, most_memory, most));
         auto [fitted_way, fitted_cost] = choose(fitted, want, split);

@@ -11,15 +11,12 @@
 // one, and a histogram that needs the whole room.
 #pragma once
 
-#include "room.hpp"
+#include "machine/room.hpp"
 
 #include <cstdint>
 #include <string>
 
 namespace quadcount {
-
-using machine::Room;
-using machine::room;
 
 // Address space a thread of the count takes: its stack, which main() sets
 // this small (the tasks' frames are a few KiB deep).
@@ -28,7 +25,7 @@ constexpr std::uint64_t thread_bytes = std::uint64_t{512} << 10;
 // What a record short of memory needed, against what the process may have,
 // for the diagnostic: "record R needs about X, and the process may have Y
 // (WHAT BINDS)", with `what` after X where given.
-std::string shortage(std::uint64_t record, double needed, const Room& room, const char* what = "");
+std::string shortage(std::uint64_t record, double needed, const machine::Room& room, const char* what = "");
 // Bytes as a person reads them: "512 KiB", "37 MiB", "1.5 GiB".
 std::string in_units(double bytes);
 
@@ -37,6 +34,6 @@ std::string in_units(double bytes);
 unsigned threads_within(std::uint64_t address_space, unsigned wanted);
 
 // The memory to plan for with `threads` threads running: at most `most` bytes.
-std::uint64_t budget(const Room& room, std::uint64_t most, unsigned threads = 0);
+std::uint64_t budget(const machine::Room& room, std::uint64_t most, unsigned threads = 0);
 
 }  // namespace quadcount

@@ -3,7 +3,7 @@
 // Plain types, declared once however often Highway includes this file.
 #ifndef QUADCOUNT_SHORT_SORT_TYPES
 #define QUADCOUNT_SHORT_SORT_TYPES
-#include "highway.hpp"
+#include "machine/highway.hpp"
 #include "short_sort.hpp"
 
 #include <cstdarg>
@@ -18,7 +18,7 @@
 #endif
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "short_sort.cpp"
+#define HWY_TARGET_INCLUDE "quadcount/sort/short_sort.cpp"
 #include <hwy/foreach_target.h>  // includes this file once per vector path
 
 #include <hwy/highway.h>

@@ -10,7 +10,7 @@
 // Plain types, declared once however often Highway includes this file.
 #ifndef QUADCOUNT_SLICE_KERNELS_TYPES
 #define QUADCOUNT_SLICE_KERNELS_TYPES
-#include "highway.hpp"
+#include "machine/highway.hpp"
 #include "slice_kernels.hpp"
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 #endif
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "slice_kernels.cpp"
+#define HWY_TARGET_INCLUDE "quadcount/methods/slice_kernels.cpp"
 #include <hwy/foreach_target.h>  // includes this file once per vector path
 
 #include <hwy/highway.h>
@@ -151,7 +151,7 @@ const std::vector<Kernels>& all_kernels()
     static const std::vector<Kernels> all = [] {
         const std::int64_t have = machine::highway_paths();
         std::vector<Kernels> k;
-#include "vector_paths.inc"
+#include "quadcount/sort/vector_paths.inc"
         return k;
     }();
     return all;

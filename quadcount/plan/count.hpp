@@ -2,10 +2,10 @@
 #pragma once
 
 #include "budget.hpp"
-#include "progress.hpp"
-#include "sides.hpp"
-#include "types.hpp"
-#include "wide.hpp"
+#include "quadcount/base/progress.hpp"
+#include "quadcount/base/sides.hpp"
+#include "quadcount/base/types.hpp"
+#include "quadcount/base/wide.hpp"
 
 #include <array>
 #include <cstdint>
@@ -44,7 +44,7 @@ struct Tuning {
     std::uint64_t memory = 0;     // bytes the working arrays may take; 0: from budget.hpp
     Share share{};                // this process's part of every count (make_plan() says how)
     double split_from = 8e6;      // a record is split among parts when a part's share costs this (ns)
-    std::optional<Room> room{};   // the room the process has; none: read where the plan needs it
+    std::optional<machine::Room> room{};   // the room the process has; none: read where the plan needs it
     bool debug = false;           // the record loop tells each record's plan (--debug)
 };
 

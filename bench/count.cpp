@@ -45,7 +45,8 @@ using namespace quadcount;
 [[noreturn]] void usage()
 {
     std::fputs("usage: bench-count [--method M] [--threads N] [--slice N] [--count-path P] [--sort-path P]"
-               " [--runs N] [--methods] FILE\n", stderr);
+               " [--runs N] [--methods] FILE\n",
+               stderr);
     std::exit(2);
 }
 
@@ -69,7 +70,8 @@ Method method_named(const std::string& name)
 std::string decimal(u128 v)
 {
     std::string s;
-    do s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10))); while ((v /= 10) != 0);
+    do s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    while ((v /= 10) != 0);
     return s;
 }
 
@@ -104,18 +106,32 @@ int main(int argc, char** argv)
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&]() -> std::string { if (i + 1 >= argc) usage(); return argv[++i]; };
-        if (a == "--method") tuning.method = method_named(value());
-        else if (a == "--threads") tuning.threads = static_cast<unsigned>(std::stoul(value()));
-        else if (a == "--slice") tuning.slice_elements = std::stoull(value());
-        else if (a == "--count-path") tuning.count_path = path_named(value(), slice_paths());
-        else if (a == "--sort-path") tuning.sort_path = path_named(value(), sort_paths());
-        else if (a == "--runs") runs = std::max(1, std::stoi(value()));
-        else if (a == "--methods") methods = true;
-        else if (a == "--no-huge-pages") huge_pages() = false;
-        else if (a == "--whole") whole = true;
-        else if (a[0] != '-' && file == nullptr) file = argv[i];
-        else usage();
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage();
+            return argv[++i];
+        };
+        if (a == "--method")
+            tuning.method = method_named(value());
+        else if (a == "--threads")
+            tuning.threads = static_cast<unsigned>(std::stoul(value()));
+        else if (a == "--slice")
+            tuning.slice_elements = std::stoull(value());
+        else if (a == "--count-path")
+            tuning.count_path = path_named(value(), slice_paths());
+        else if (a == "--sort-path")
+            tuning.sort_path = path_named(value(), sort_paths());
+        else if (a == "--runs")
+            runs = std::max(1, std::stoi(value()));
+        else if (a == "--methods")
+            methods = true;
+        else if (a == "--no-huge-pages")
+            huge_pages() = false;
+        else if (a == "--whole")
+            whole = true;
+        else if (a[0] != '-' && file == nullptr)
+            file = argv[i];
+        else
+            usage();
     }
     if (file == nullptr) usage();
     if (whole) {
@@ -127,7 +143,8 @@ int main(int argc, char** argv)
         auto t0 = std::chrono::steady_clock::now();
         quadcount::run(input, out);
         out.flush();
-        std::printf("%s%.4f\n", answers.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        std::printf("%s%.4f\n", answers.c_str(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         return 0;
     }
     std::ifstream in(file);

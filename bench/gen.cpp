@@ -31,7 +31,10 @@ void quad(char** a, int n)
             for (long long i = 0; i < c; ++i) {
                 out += std::to_string(value(rng));
                 out += i + 1 == c ? '\n' : ' ';
-                if (out.size() > 1 << 16) { put(out); out.clear(); }
+                if (out.size() > 1 << 16) {
+                    put(out);
+                    out.clear();
+                }
             }
         }
         put(out);
@@ -51,7 +54,10 @@ void tokens(char** a)
         out += static_cast<char>('1' + rng() % 9);
         for (int k = 1; k < len; ++k) out += static_cast<char>('0' + rng() % 10);
         out += '\n';
-        if (out.size() > 1 << 16) { put(out); out.clear(); }
+        if (out.size() > 1 << 16) {
+            put(out);
+            out.clear();
+        }
     }
     put(out);
     put("END\n");
@@ -75,9 +81,12 @@ void long_token(char** a)
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "quad" && argc >= 9) quad(argv + 2, argc - 2);
-    else if (mode == "tokens" && argc >= 4) tokens(argv + 2);
-    else if (mode == "long" && argc >= 3) long_token(argv + 2);
+    if (mode == "quad" && argc >= 9)
+        quad(argv + 2, argc - 2);
+    else if (mode == "tokens" && argc >= 4)
+        tokens(argv + 2);
+    else if (mode == "long" && argc >= 3)
+        long_token(argv + 2);
     else {
         std::fputs("usage: bench-gen quad|tokens|long ARGS (see the source)\n", stderr);
         return 2;

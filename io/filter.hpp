@@ -39,8 +39,7 @@ struct Option {
 // --version prints the version line, then about() where given: the paths
 // this processor gets.
 std::optional<std::string> handle_arguments(int argc, char** argv, std::string_view usage,
-                                            std::span<const Option> options = {},
-                                            std::string (*about)() = nullptr);
+                                            std::span<const Option> options = {}, std::string (*about)() = nullptr);
 
 // The programs' version, as --version prints it.
 extern const std::string_view version;

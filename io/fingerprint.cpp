@@ -21,10 +21,7 @@ std::uint64_t word(const unsigned char* at)
 
 // One multiply a word: each step is a bijection of the word, so a lane
 // changes with any change of one of its words.
-std::uint64_t mix(std::uint64_t lane, std::uint64_t w)
-{
-    return std::rotl(lane + w, 31) * prime1;
-}
+std::uint64_t mix(std::uint64_t lane, std::uint64_t w) { return std::rotl(lane + w, 31) * prime1; }
 
 }  // namespace
 

@@ -31,9 +31,8 @@ public:
 private:
     void stripe(const unsigned char* at);
 
-    std::array<std::uint64_t, 8> lanes_{0x243f6a8885a308d3, 0x13198a2e03707344, 0xa4093822299f31d0,
-                                        0x082efa98ec4e6c89, 0x452821e638d01377, 0xbe5466cf34e90c6c,
-                                        0xc0ac29b7c97c50dd, 0x3f84d5b5b5470917};
+    std::array<std::uint64_t, 8> lanes_{0x243f6a8885a308d3, 0x13198a2e03707344, 0xa4093822299f31d0, 0x082efa98ec4e6c89,
+                                        0x452821e638d01377, 0xbe5466cf34e90c6c, 0xc0ac29b7c97c50dd, 0x3f84d5b5b5470917};
     std::array<unsigned char, 64> held_{};  // the bytes of a stripe begun
     std::size_t held_n_ = 0;
     std::uint64_t total_ = 0;

@@ -37,14 +37,13 @@ char* grow(char* buf, std::size_t capacity)
 }  // namespace
 
 Input::Input(int fd, Output* before_wait)
-    : fd_(fd), before_wait_(before_wait), buf_(grow(nullptr, first_capacity)),
-      capacity_(first_capacity)
+    : fd_(fd), before_wait_(before_wait), buf_(grow(nullptr, first_capacity)), capacity_(first_capacity)
 {
 }
 
 Input::Input(std::string_view data, std::size_t chunk)
-    : data_(data), chunk_(std::max<std::size_t>(chunk, 1)),
-      buf_(grow(nullptr, first_capacity)), capacity_(first_capacity)
+    : data_(data), chunk_(std::max<std::size_t>(chunk, 1)), buf_(grow(nullptr, first_capacity)),
+      capacity_(first_capacity)
 {
 }
 
@@ -205,20 +204,16 @@ Input::Scan Input::scan(std::int64_t& value)
     at_end_ = c < 0;
     if (!digits || overflow) {
         failed_ = true;
-        value = !digits ? 0
-              : negative ? std::numeric_limits<std::int64_t>::min()
-                         : std::numeric_limits<std::int64_t>::max();
+        value = !digits    ? 0
+                : negative ? std::numeric_limits<std::int64_t>::min()
+                           : std::numeric_limits<std::int64_t>::max();
         return Scan::stored_failure;
     }
-    value = negative ? static_cast<std::int64_t>(0 - magnitude)
-                     : static_cast<std::int64_t>(magnitude);
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return Scan::ok;
 }
 
-bool Input::read(std::int64_t& value)
-{
-    return scan(value) == Scan::ok;
-}
+bool Input::read(std::int64_t& value) { return scan(value) == Scan::ok; }
 
 std::uint64_t Input::skip(std::uint64_t n, std::int32_t& value)
 {

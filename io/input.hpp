@@ -146,16 +146,13 @@ private:
     std::size_t printed_ = 0;  // the bytes before it are in print_
     void* watch_context_ = nullptr;
     std::atomic<std::uint64_t> bytes_read_{0};
-    bool ended_ = false;      // the source has reported its end
-    bool at_end_ = false;     // a number ended at the end of input
+    bool ended_ = false;   // the source has reported its end
+    bool at_end_ = false;  // a number ended at the end of input
     bool failed_ = false;
 };
 
 // Whitespace as the C locale classifies it.
-constexpr bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+constexpr bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A number of at most nine digits at p, with an optional sign, that ends
 // before `end` at a byte that is not a digit: such a number always fits 32

@@ -41,7 +41,8 @@ std::uint64_t address_space_room()
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0) return Room::unlimited;
-    return address_space_left(limit.rlim_cur, file_text("/proc/self/statm"), static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)));
+    return address_space_left(limit.rlim_cur, file_text("/proc/self/statm"),
+                              static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)));
 }
 
 std::uint64_t bytes_in(std::string_view text)

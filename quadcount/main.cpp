@@ -37,40 +37,39 @@
 
 namespace {
 
-constexpr std::string_view usage =
-    "Usage: quadcount [--help | --version]\n"
-    "       quadcount [--parallel=N] [--part=K/N] [--invalid=MODE] [--debug]\n"
-    "                 [--] [NUMBER]...\n"
-    "       quadcount --sum FILE...\n"
-    "\n"
-    "Reads records, each \"Limit S M D B\" followed by S, M, D and B integers (four\n"
-    "lists), all separated by any whitespace. For each record prints one line: the\n"
-    "number of picks (x1, x2, x3, x4), one from each list, with x1+x2, x1+x2+x3\n"
-    "and x1+x2+x3+x4 all at most Limit. A record whose four counts are all 0 ends\n"
-    "the run.\n"
-    "\n"
-    "While a record that takes more than about a second is counted, and standard\n"
-    "error is a terminal, one status line there shows its progress; it is erased\n"
-    "before the record's answer. Nothing else is ever written to standard error\n"
-    "but a diagnostic.\n"
-    "\n"
-    "  --parallel=N  count on at most N threads (1 to 1024); by default as many as\n"
-    "                the CPUs it may use (its affinity mask and CPU quota), or\n"
-    "                OMP_NUM_THREADS, at most OMP_THREAD_LIMIT, as nproc counts\n"
-    "  --part=K/N    answer part K of N (1 <= K <= N <= 1000000) of every count:\n"
-    "                N runs on the same input, one with each K, print answers\n"
-    "                that add up to the counts, between an opening line and a\n"
-    "                closing line (\"# quadcount ...\"), which names the input\n"
-    "                read; a long record is split among them, a short one\n"
-    "                answered whole by one and 0 by the others\n"
-    "  --sum FILE... add the parts' answers (FILE - is standard input) line by\n"
-    "                line, exactly; parts that did not finish, or do not belong\n"
-    "                together (another N or input, one missing or given twice)\n"
-    "                are an error (status 1)\n"
-    "  --debug       after each record, one line on standard error with how it\n"
-    "                was counted (method, estimated time, threads, memory,\n"
-    "                slice, part) and the time it took; records are then\n"
-    "                counted one after another\n";
+constexpr std::string_view usage = "Usage: quadcount [--help | --version]\n"
+                                   "       quadcount [--parallel=N] [--part=K/N] [--invalid=MODE] [--debug]\n"
+                                   "                 [--] [NUMBER]...\n"
+                                   "       quadcount --sum FILE...\n"
+                                   "\n"
+                                   "Reads records, each \"Limit S M D B\" followed by S, M, D and B integers (four\n"
+                                   "lists), all separated by any whitespace. For each record prints one line: the\n"
+                                   "number of picks (x1, x2, x3, x4), one from each list, with x1+x2, x1+x2+x3\n"
+                                   "and x1+x2+x3+x4 all at most Limit. A record whose four counts are all 0 ends\n"
+                                   "the run.\n"
+                                   "\n"
+                                   "While a record that takes more than about a second is counted, and standard\n"
+                                   "error is a terminal, one status line there shows its progress; it is erased\n"
+                                   "before the record's answer. Nothing else is ever written to standard error\n"
+                                   "but a diagnostic.\n"
+                                   "\n"
+                                   "  --parallel=N  count on at most N threads (1 to 1024); by default as many as\n"
+                                   "                the CPUs it may use (its affinity mask and CPU quota), or\n"
+                                   "                OMP_NUM_THREADS, at most OMP_THREAD_LIMIT, as nproc counts\n"
+                                   "  --part=K/N    answer part K of N (1 <= K <= N <= 1000000) of every count:\n"
+                                   "                N runs on the same input, one with each K, print answers\n"
+                                   "                that add up to the counts, between an opening line and a\n"
+                                   "                closing line (\"# quadcount ...\"), which names the input\n"
+                                   "                read; a long record is split among them, a short one\n"
+                                   "                answered whole by one and 0 by the others\n"
+                                   "  --sum FILE... add the parts' answers (FILE - is standard input) line by\n"
+                                   "                line, exactly; parts that did not finish, or do not belong\n"
+                                   "                together (another N or input, one missing or given twice)\n"
+                                   "                are an error (status 1)\n"
+                                   "  --debug       after each record, one line on standard error with how it\n"
+                                   "                was counted (method, estimated time, threads, memory,\n"
+                                   "                slice, part) and the time it took; records are then\n"
+                                   "                counted one after another\n";
 
 // The most threads a count may take, from "--parallel=N": 0 for as many as
 // the process has CPUs.
@@ -183,7 +182,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string_view(argv[1]) == "--sum") return sum(argc, argv);
     for (int i = 2; i < argc && std::string_view(argv[i]) != "--"; ++i)
         if (std::string_view(argv[i]) == "--sum") {
-            std::fputs("quadcount: '--sum' takes the parts' files alone, and comes first (see quadcount --help)\n", stderr);
+            std::fputs("quadcount: '--sum' takes the parts' files alone, and comes first (see quadcount --help)\n",
+                       stderr);
             return 2;
         }
     settle_process();
@@ -191,7 +191,8 @@ int main(int argc, char** argv)
                                   {"--part", take_part},
                                   {"--debug", [](std::string_view) { return debug = true; }, true}};
     return io::filter_main(
-        argc, argv, "quadcount", usage, [](io::Input& in, io::Output& out, io::Complaints& complaints) {
+        argc, argv, "quadcount", usage,
+        [](io::Input& in, io::Output& out, io::Complaints& complaints) {
             const quadcount::Tuning given{.parallel = parallel, .share = share, .debug = debug};
             if (parted)
                 quadcount::run_part(in, out, given, &complaints);

@@ -53,7 +53,10 @@ CheckedReader::Got CheckedReader::read(T& value, const std::string& where, Then 
         return Got::failure;
     }
     if (!why.empty() && !glued)
-        say(line.append(why).append("; read as ").append(std::to_string(value)).append(inside_ ? ", the rest as the next number" : ""));
+        say(line.append(why)
+                .append("; read as ")
+                .append(std::to_string(value))
+                .append(inside_ ? ", the rest as the next number" : ""));
     return Got::number;
 }
 
@@ -62,23 +65,36 @@ bool CheckedReader::header(std::int64_t& value, std::uint64_t record, int field)
     const std::string where = std::string("record ").append(std::to_string(record)).append(", ").append(fields[field]);
     const Got got = read(value, where, [](std::int64_t) { return std::string("the run ends"); });
     if (got == Got::end && field > 0)
-        say(std::string("record ").append(std::to_string(record)).append(": the input ends inside its header; the run ends"));
+        say(std::string("record ")
+                .append(std::to_string(record))
+                .append(": the input ends inside its header; the run ends"));
     if (got == Got::number && field > 0 && value < 0)
-        say(std::string(where).append(" ").append(std::to_string(value)).append(": a negative count; the list is empty"));
+        say(std::string(where)
+                .append(" ")
+                .append(std::to_string(value))
+                .append(": a negative count; the list is empty"));
     return got == Got::number;
 }
 
 bool CheckedReader::element(std::int32_t& value, std::uint64_t record, int list, std::uint64_t index,
                             std::int64_t count)
 {
-    const std::string at = std::string("record ").append(std::to_string(record)).append(", list ").append(std::to_string(list));
+    const std::string at =
+        std::string("record ").append(std::to_string(record)).append(", list ").append(std::to_string(list));
     const Got got = read(value, std::string(at).append(", element ").append(std::to_string(index)), [](std::int32_t v) {
-        return std::string("it and the rest of the record take ").append(std::to_string(v)).append(", and the run ends after it");
+        return std::string("it and the rest of the record take ")
+            .append(std::to_string(v))
+            .append(", and the run ends after it");
     });
     if (got == Got::end)
-        say(std::string(at).append(": the input ends after ").append(std::to_string(index - 1)).append(" of ")
-                .append(std::to_string(count)).append(" elements; the rest of the record takes ")
-                .append(std::to_string(value)).append(", and the run ends after it"));
+        say(std::string(at)
+                .append(": the input ends after ")
+                .append(std::to_string(index - 1))
+                .append(" of ")
+                .append(std::to_string(count))
+                .append(" elements; the rest of the record takes ")
+                .append(std::to_string(value))
+                .append(", and the run ends after it"));
     return got == Got::number;
 }
 

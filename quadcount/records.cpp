@@ -51,7 +51,8 @@ void read_lists(ReadRecord& r, std::int32_t& tmp, Next next)
     for (int i = 0; i < 4; ++i) {
         const std::uint64_t want = r.wanted(i);
         List& list = r.lists[i];
-        list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(want, 1 << 16)));  // a count may promise more than comes
+        list.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(want, 1 << 16)));  // a count may promise more than comes
         std::uint64_t got = 0;
         for (; got < want && next(tmp, i, got); ++got) list.push_back(tmp);
         if (got < want) {
@@ -76,7 +77,10 @@ void skip_lists(const ReadRecord& r, std::int32_t& tmp, Reader& reader, std::uin
 std::string in_time(double seconds)
 {
     const char* unit = seconds >= 1 ? "s" : seconds >= 1e-3 ? "ms" : seconds >= 1e-6 ? "us" : "ns";
-    const double scaled = seconds >= 1 ? seconds : seconds >= 1e-3 ? seconds * 1e3 : seconds >= 1e-6 ? seconds * 1e6 : seconds * 1e9;
+    const double scaled = seconds >= 1      ? seconds
+                          : seconds >= 1e-3 ? seconds * 1e3
+                          : seconds >= 1e-6 ? seconds * 1e6
+                                            : seconds * 1e9;
     char text[32];
     std::snprintf(text, sizeof text, "%.3g %s", scaled, unit);
     return text;
@@ -95,14 +99,17 @@ std::string told(const Plan& p, const Tuning& t, double seconds)
         return text;
     }
     char part[48] = "whole";
-    if (p.share.n > 1) std::snprintf(part, sizeof part, "share %d/%d", k, n);
-    else if (n > 1) std::snprintf(part, sizeof part, "whole by part %d/%d", k, n);
+    if (p.share.n > 1)
+        std::snprintf(part, sizeof part, "share %d/%d", k, n);
+    else if (n > 1)
+        std::snprintf(part, sizeof part, "whole by part %d/%d", k, n);
     char slice[32] = "";
-    if (p.method == Method::slices) std::snprintf(slice, sizeof slice, ", slice %llu", static_cast<unsigned long long>(p.slice));
-    std::snprintf(text, sizeof text, "quadcount: record %llu: %s, estimated %s, %u thread%s, memory %s%s, %s: took %s\n",
-                  static_cast<unsigned long long>(p.record), method_name(p.method), in_time(p.ns * 1e-9).c_str(),
-                  p.threads, p.threads == 1 ? "" : "s", in_units(double(p.memory)).c_str(), slice, part,
-                  in_time(seconds).c_str());
+    if (p.method == Method::slices)
+        std::snprintf(slice, sizeof slice, ", slice %llu", static_cast<unsigned long long>(p.slice));
+    std::snprintf(
+        text, sizeof text, "quadcount: record %llu: %s, estimated %s, %u thread%s, memory %s%s, %s: took %s\n",
+        static_cast<unsigned long long>(p.record), method_name(p.method), in_time(p.ns * 1e-9).c_str(), p.threads,
+        p.threads == 1 ? "" : "s", in_units(double(p.memory)).c_str(), slice, part, in_time(seconds).c_str());
     return text;
 }
 
@@ -111,7 +118,9 @@ std::string told(const Plan& p, const Tuning& t, double seconds)
 u128 count_lists(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& t, std::uint64_t number, bool tell)
 {
     if (std::any_of(lists.begin(), lists.end(), [](const List& l) { return l.empty(); })) {
-        if (tell) std::fprintf(stderr, "quadcount: record %llu: a list is empty: 0\n", static_cast<unsigned long long>(number));
+        if (tell)
+            std::fprintf(stderr, "quadcount: record %llu: a list is empty: 0\n",
+                         static_cast<unsigned long long>(number));
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -140,8 +149,7 @@ Wide count_record(ReadRecord& r, const Tuning& t)
     Wide stand_ins = count_lists(r.lists, r.Limit, t, r.number, false);
     stand_ins *= r.missing;
     total += stand_ins;
-    for (int i = r.broken + 1; i < 4; ++i)
-        total *= static_cast<std::uint64_t>(std::max<std::int64_t>(r.counts[i], 0));
+    for (int i = r.broken + 1; i < 4; ++i) total *= static_cast<std::uint64_t>(std::max<std::int64_t>(r.counts[i], 0));
     return total;
 }
 
@@ -150,7 +158,10 @@ struct PlainReader {
     io::Input& in;
     bool header(std::int64_t& value, std::uint64_t, int) { return in.read(value); }
     bool element(std::int32_t& value, std::uint64_t, int, std::uint64_t, std::int64_t) { return in.read(value); }
-    std::uint64_t skip(std::int32_t& value, std::uint64_t n, std::uint64_t, int, std::int64_t) { return in.skip(n, value); }
+    std::uint64_t skip(std::int32_t& value, std::uint64_t n, std::uint64_t, int, std::int64_t)
+    {
+        return in.skip(n, value);
+    }
 };
 
 // A record counted on a worker of the stream.

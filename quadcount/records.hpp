@@ -10,7 +10,7 @@ namespace io {
 class Complaints;
 class Input;
 class Output;
-}
+}  // namespace io
 
 namespace quadcount {
 
@@ -23,8 +23,7 @@ namespace quadcount {
 // Input not in the record's format is told to `complaints` where they are
 // on (reader.hpp); the answers are the same. Threads start with the stacks
 // the process gives them: quadcount's main makes those small (budget.hpp).
-void run(io::Input& in, io::Output& out, unsigned parallel = 0, Share share = {},
-         io::Complaints* complaints = nullptr);
+void run(io::Input& in, io::Output& out, unsigned parallel = 0, Share share = {}, io::Complaints* complaints = nullptr);
 
 // The same, counting as `tuning` says (for tests and fuzzing); returns how
 // many records it answered.

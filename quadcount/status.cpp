@@ -67,7 +67,6 @@ std::size_t columns()
 
 }  // namespace
 
-
 // The line shown now: the newest (keep() writes only its own).
 std::mutex lines;
 StatusLine* newest = nullptr;
@@ -91,19 +90,20 @@ StatusLine::StatusLine(Text text, double after) : text_(std::move(text)), after_
 }
 
 StatusLine::StatusLine(std::uint64_t record, double seconds, const Progress& progress)
-    : StatusLine(seconds <= 1 ? Text() :
-                 Text([record, &progress](double elapsed) {
+    : StatusLine(seconds <= 1 ? Text() : Text([record, &progress](double elapsed) {
                      const double share = progress.share();
                      char text[160];
                      if (share > 0.01)
-                         std::snprintf(text, sizeof text, "quadcount: record %llu: %.0f%% done, %.1f s elapsed, about %.0f s left",
+                         std::snprintf(text, sizeof text,
+                                       "quadcount: record %llu: %.0f%% done, %.1f s elapsed, about %.0f s left",
                                        static_cast<unsigned long long>(record), 100 * share, elapsed,
                                        elapsed * (1 - share) / share + 0.5);
                      else
                          std::snprintf(text, sizeof text, "quadcount: record %llu: %.1f s elapsed",
                                        static_cast<unsigned long long>(record), elapsed);
                      return std::string(text);
-                 }), 0)
+                 }),
+                 0)
 {
 }
 

@@ -63,8 +63,7 @@ void Stream::run_next(std::unique_lock<std::mutex>& lock)
 {
     Slot& slot = slots_[taken_];  // references to a deque's elements outlive pushes at its ends
     std::unique_ptr<Job> job = std::move(slot.job);
-    for (++taken_; taken_ < slots_.size() && !slots_[taken_].job; ++taken_) {
-    }
+    for (++taken_; taken_ < slots_.size() && !slots_[taken_].job; ++taken_) {}
     lock.unlock();
     std::string answer;
     std::exception_ptr failure;

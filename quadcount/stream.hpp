@@ -82,8 +82,8 @@ private:
     std::atomic<std::uint64_t>& written_;
     std::mutex m_;
     std::condition_variable work_, done_;
-    std::deque<Slot> slots_;     // in input order: the front is the next to write
-    std::size_t taken_ = 0;      // slots from the front whose jobs have been taken
+    std::deque<Slot> slots_;  // in input order: the front is the next to write
+    std::size_t taken_ = 0;   // slots from the front whose jobs have been taken
     std::size_t most_jobs_;
     std::uint64_t most_bytes_, bytes_ = 0;
     bool stopping_ = false;

@@ -43,16 +43,16 @@ std::string take_apart(std::string_view text, Part& p)
     p.opening = text.substr(0, text.find('\n'));
     std::string_view rest = p.opening;
     std::size_t part = rest.rfind(" part "), slash = rest.rfind('/');
-    if (!rest.starts_with(lead) || part == std::string_view::npos ||
-        slash == std::string_view::npos || slash < part ||
-        !number(rest.substr(part + 6, slash - part - 6), p.k) || !number(rest.substr(slash + 1), p.n) ||
-        p.k < 1 || p.k > p.n)
+    if (!rest.starts_with(lead) || part == std::string_view::npos || slash == std::string_view::npos || slash < part ||
+        !number(rest.substr(part + 6, slash - part - 6), p.k) || !number(rest.substr(slash + 1), p.n) || p.k < 1 ||
+        p.k > p.n)
         return "line 1: not a part's opening line ('" + std::string(lead) + "VERSION part K/N')";
     p.version = rest.substr(lead.size(), part - lead.size());
 
     const std::size_t last = text.rfind('\n', text.size() - 2) + 1;  // 0 where there is one line
     std::string_view closing = text.substr(last, text.size() - 1 - last);
-    if (last <= p.opening.size() || !closing.starts_with(p.opening) || !closing.substr(p.opening.size()).starts_with(": "))
+    if (last <= p.opening.size() || !closing.starts_with(p.opening) ||
+        !closing.substr(p.opening.size()).starts_with(": "))
         return "did not finish: it has no closing line";
     closing.remove_prefix(p.opening.size() + 2);
     constexpr std::string_view records = " records, input ";
@@ -76,7 +76,8 @@ std::string together(const std::vector<Part>& parts, std::span<const std::string
         const Part& p = parts[i];
         const std::string name = names[i] + ": ";
         if (p.version != first.version)
-            return name + "made by quadcount " + std::string(p.version) + ", and " + names[0] + " by " + std::string(first.version);
+            return name + "made by quadcount " + std::string(p.version) + ", and " + names[0] + " by " +
+                   std::string(first.version);
         if (p.n != first.n)
             return name + "is part " + std::to_string(p.k) + " of " + std::to_string(p.n) + ", and " + names[0] +
                    " of " + std::to_string(first.n);
@@ -93,7 +94,8 @@ std::string together(const std::vector<Part>& parts, std::span<const std::string
     }
     auto missing = std::find(holder.begin(), holder.end(), SIZE_MAX);
     if (missing != holder.end())
-        return "part " + std::to_string(missing - holder.begin() + 1) + " of " + std::to_string(first.n) + " is missing";
+        return "part " + std::to_string(missing - holder.begin() + 1) + " of " + std::to_string(first.n) +
+               " is missing";
     return {};
 }
 
@@ -140,7 +142,8 @@ std::string part_closing(Share share, std::uint64_t records, const io::Fingerpri
            " bytes\n";
 }
 
-std::variant<std::string, SumFault> sum_parts(std::span<const std::string_view> texts, std::span<const std::string> names)
+std::variant<std::string, SumFault> sum_parts(std::span<const std::string_view> texts,
+                                              std::span<const std::string> names)
 {
     std::vector<Part> parts(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)

@@ -21,7 +21,6 @@ tokens::Line lower_rightmost(std::span<char> number)
     return {{}, whole};
 }
 
-
 char* lower_short(const char* t, std::size_t len, char* out) { return lower_short_inlined(t, len, out); }
 
 void lower_streaming(io::Input& in, io::Output& out, std::span<char> part)
@@ -67,10 +66,7 @@ namespace {
 // (Zen 5), medians of 11 pairs in alternation: 0.91x the time on 10^7
 // numbers of 1-4 digits, 0.99x on 1-13.
 struct Lean {
-    std::uint64_t unfit(const tokens::Bytes64& b, std::uint64_t starts) const
-    {
-        return summinus::unfit(b, starts);
-    }
+    std::uint64_t unfit(const tokens::Bytes64& b, std::uint64_t starts) const { return summinus::unfit(b, starts); }
     char* operator()(const char* t, std::size_t len, char* out) const { return lower_short_inlined<true>(t, len, out); }
     char* (*block)(const char*, std::ptrdiff_t, char*, std::size_t&, tokens::Bytes64&);
 };

@@ -46,8 +46,8 @@ namespace {
 // The 32 bytes in reverse order.
 [[gnu::target("avx2")]] inline __m256i reversed(__m256i v)
 {
-    const __m256i back = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
-                                          10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i back = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                                          9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, back), 0x4e);
 }
 
@@ -56,10 +56,10 @@ namespace {
 [[gnu::target("avx2")]] inline __m256i bytes_of_reversed(std::uint64_t mask, int half)
 {
     const __m256i all = _mm256_set1_epi64x(static_cast<long long>(mask));
-    const __m256i byte = half == 0 ? _mm256_setr_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5,
-                                                      5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4)
-                                   : _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1,
-                                                      1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i byte = half == 0 ? _mm256_setr_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5,
+                                                      5, 5, 4, 4, 4, 4, 4, 4, 4, 4)
+                                   : _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1,
+                                                      1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i bit = _mm256_set1_epi64x(0x0102040810204080);  // bit 7 - k % 8, little-endian
     return _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(all, byte), bit), bit);
 }
@@ -67,7 +67,7 @@ namespace {
 }  // namespace
 
 [[gnu::target("avx2,popcnt")]] char* lower_block_avx2(const char* block, std::ptrdiff_t from, char* out,
-                                                       std::size_t& last_end, tokens::Bytes64& b)
+                                                      std::size_t& last_end, tokens::Bytes64& b)
 {
     // Only digits, '-' and single whitespace bytes.
     b = tokens::bytes64_avx2(block);
@@ -113,10 +113,10 @@ namespace {
     if ((bits(minus_low, minus_high) & starts & ones & ~(ends >> 1)) != 0) return nullptr;
     if (run_in < block) out = lower_short_inlined<true>(run_in, static_cast<std::size_t>(run_in_size), out);
     const __m256i newline = _mm256_set1_epi8('\n');
-    const __m256i lines_low = _mm256_blendv_epi8(_mm256_add_epi8(low, minus_low), newline,
-                                                 _mm256_cmpgt_epi8(above_space, low));
-    const __m256i lines_high = _mm256_blendv_epi8(_mm256_add_epi8(high, minus_high), newline,
-                                                  _mm256_cmpgt_epi8(above_space, high));
+    const __m256i lines_low =
+        _mm256_blendv_epi8(_mm256_add_epi8(low, minus_low), newline, _mm256_cmpgt_epi8(above_space, low));
+    const __m256i lines_high =
+        _mm256_blendv_epi8(_mm256_add_epi8(high, minus_high), newline, _mm256_cmpgt_epi8(above_space, high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), lines_low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), lines_high);
     return out + last + 1;

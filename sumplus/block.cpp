@@ -46,7 +46,7 @@ namespace {
 }  // namespace
 
 [[gnu::target("avx2")]] char* answer_block_avx2(const char* block, std::ptrdiff_t from, char* out,
-                                                 std::size_t& last_end, tokens::Bytes64& b)
+                                                std::size_t& last_end, tokens::Bytes64& b)
 {
     b = tokens::bytes64_avx2(block);
     const std::uint64_t follow = b.space << 1 | std::uint64_t{from == 0};  // bytes after whitespace
@@ -70,8 +70,8 @@ namespace {
                       c4 = _mm256_and_si256(c3, digits_back(at, 4, d4));
         // A '-' just before the digits ('-' is never a digit itself).
         const __m256i minus = _mm256_set1_epi8('-' - '0');
-        const __m256i before = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 5)),
-                                               _mm256_set1_epi8('0'));
+        const __m256i before =
+            _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 5)), _mm256_set1_epi8('0'));
         __m256i negative = _mm256_and_si256(c1, _mm256_cmpeq_epi8(d2, minus));
         negative = _mm256_or_si256(negative, _mm256_and_si256(c2, _mm256_cmpeq_epi8(d3, minus)));
         negative = _mm256_or_si256(negative, _mm256_and_si256(c3, _mm256_cmpeq_epi8(d4, minus)));

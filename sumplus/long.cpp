@@ -60,7 +60,8 @@ public:
             chunk_.resize(std::min<std::uint64_t>(i + 1, 64 * 1024));
             chunk_from_ = i + 1 - chunk_.size();
             for (std::size_t got = 0; got < chunk_.size();) {
-                ssize_t n = ::pread(fd_, chunk_.data() + got, chunk_.size() - got, static_cast<off_t>(chunk_from_ + got));
+                ssize_t n =
+                    ::pread(fd_, chunk_.data() + got, chunk_.size() - got, static_cast<off_t>(chunk_from_ + got));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) io::fail("read error", n < 0 ? errno : EIO);
                 got += static_cast<std::size_t>(n);
@@ -99,8 +100,8 @@ void lead(io::Output& out, char c)
 void answer_negative(Spool& s, io::Output& out)
 {
     const std::uint64_t len = s.size();
-    const auto ukaz = static_cast<std::uint64_t>(
-        last_not_nine(static_cast<std::int64_t>(len), [&s](std::int64_t i) { return s.at(static_cast<std::uint64_t>(i)); }));
+    const auto ukaz = static_cast<std::uint64_t>(last_not_nine(
+        static_cast<std::int64_t>(len), [&s](std::int64_t i) { return s.at(static_cast<std::uint64_t>(i)); }));
     if (ukaz == 0) {
         out.write("-1");
         s.write(out, 1, len);

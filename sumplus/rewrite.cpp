@@ -24,7 +24,8 @@ constexpr void bump(char& c, int delta) { c = bumped(c, delta); }
 constexpr bool raise_negative(std::span<char> number)
 {
     const char* digits = number.data();
-    const std::int64_t ukaz = last_not_nine(static_cast<std::int64_t>(number.size()), [digits](std::int64_t i) { return digits[i]; });
+    const std::int64_t ukaz =
+        last_not_nine(static_cast<std::int64_t>(number.size()), [digits](std::int64_t i) { return digits[i]; });
     if (ukaz == 0 && number.size() > 1) return true;
     bump(number[static_cast<std::size_t>(ukaz)], +1);
     return false;
@@ -189,7 +190,9 @@ void run_on(tokens::Path path, io::Input& in, io::Output& out, Keep keep)
             return end != nullptr ? end : medium_answer(t, size, line);
         },
         predecessor,
-        [keep](io::Input& input, io::Output& output, std::span<char> first) { answer_long(input, output, first, keep); },
+        [keep](io::Input& input, io::Output& output, std::span<char> first) {
+            answer_long(input, output, first, keep);
+        },
         Lean{path == tokens::Path::avx2 ? answer_block_avx2 : nullptr});
 }
 

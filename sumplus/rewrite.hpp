@@ -75,7 +75,8 @@ struct Refill {
 };
 constexpr Refill refill(std::uint64_t after, std::int64_t sum)
 {
-    const std::uint64_t nines = std::min<std::uint64_t>(after, sum > 8 ? static_cast<std::uint64_t>(sum - 9) / 9 + 1 : 0);
+    const std::uint64_t nines =
+        std::min<std::uint64_t>(after, sum > 8 ? static_cast<std::uint64_t>(sum - 9) / 9 + 1 : 0);
     if (nines == after) return {nines, false, 0, 0};
     sum -= 9 * static_cast<std::int64_t>(nines);
     return {nines, true, static_cast<char>(static_cast<std::uint64_t>('0' + sum) & 0xff), after - nines - 1};

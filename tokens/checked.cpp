@@ -8,8 +8,10 @@ void Canonical::add(std::string_view part)
     for (std::size_t i = 0; i < part.size() && fault_.empty(); ++i, ++at_) {
         const char c = part[i];
         if (c >= '0' && c <= '9') {
-            if (digits_++ == 0) first_ = c;
-            else if (digits_ == 2 && first_ == '0') fault_ = "a leading zero";
+            if (digits_++ == 0)
+                first_ = c;
+            else if (digits_ == 2 && first_ == '0')
+                fault_ = "a leading zero";
             continue;
         }
         if (at_ == 0 && c == '-' && form_.signed_) continue;
@@ -36,7 +38,12 @@ void complain(io::Complaints& complaints, Output& out, std::uint64_t number, std
 {
     if (fault.empty()) return;
     std::string line(complaints.noun());
-    line.append(" ").append(std::to_string(number)).append(" ").append(io::quoted_text(text)).append(": ").append(fault);
+    line.append(" ")
+        .append(std::to_string(number))
+        .append(" ")
+        .append(io::quoted_text(text))
+        .append(": ")
+        .append(fault);
     complaints.say(out, line);
 }
 

@@ -67,9 +67,11 @@ void answer_checked(Input& in, Output& out, Rewrite rewrite, Stream stream, Form
         const std::string head(text.substr(0, 32));  // the parts that follow overwrite the token's bytes
         std::string early = check.fault();
         complain(complaints, out, number, head, early);
-        in.watch([](void* c, std::span<const char> part) {
-            static_cast<Canonical*>(c)->add({part.data(), part.size()});
-        }, &check);
+        in.watch(
+            [](void* c, std::span<const char> part) {
+                static_cast<Canonical*>(c)->add({part.data(), part.size()});
+            },
+            &check);
         stream(in, out, token);
         in.watch(nullptr, nullptr);
         if (early.empty()) complain(complaints, out, number, head, check.fault());

@@ -74,8 +74,7 @@ public:
 
     void run()
     {
-        while (window() && rest()) {
-        }
+        while (window() && rest()) {}
     }
 
 private:

@@ -83,10 +83,12 @@ inline Bytes64 bytes64(const char* p)
     Bytes64 b{};
     for (unsigned k = 0; k < 2; ++k) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-        auto bits = [](__m256i m) __attribute__((target("avx2"))) {
+        auto bits = [](__m256i m) __attribute__((target("avx2")))
+        {
             return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))};
         };
-        auto in_range = [&](char low, char high) __attribute__((target("avx2"))) {
+        auto in_range = [&](char low, char high) __attribute__((target("avx2")))
+        {
             const __m256i from = _mm256_sub_epi8(v, _mm256_set1_epi8(low));
             return _mm256_cmpeq_epi8(_mm256_min_epu8(from, _mm256_set1_epi8(static_cast<char>(high - low))), from);
         };

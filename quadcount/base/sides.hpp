@@ -15,9 +15,9 @@ namespace quadcount {
 using Span = std::span<const std::int32_t>;
 
 struct Side {
-    Span rows;            // the shorter list, sorted
-    Span cols;            // the longer list, sorted
-    bool floored = false; // values are max(0, x + y)
+    Span rows;             // the shorter list, sorted
+    Span cols;             // the longer list, sorted
+    bool floored = false;  // values are max(0, x + y)
 
     Side() = default;
     Side(Span a, Span b, bool floor_at_zero)
@@ -38,8 +38,8 @@ struct Side {
     std::uint64_t in_row(std::int64_t x, std::int64_t v) const
     {
         if (floored && v < 0) return 0;
-        auto past = std::upper_bound(cols.begin(), cols.end(), v - x,
-                                     [](std::int64_t key, std::int32_t y) { return key < y; });
+        auto past =
+            std::upper_bound(cols.begin(), cols.end(), v - x, [](std::int64_t key, std::int32_t y) { return key < y; });
         return static_cast<std::uint64_t>(past - cols.begin());
     }
 

@@ -36,7 +36,6 @@ public:
         return *this;
     }
 
-
     // Decimal digits, no sign, no leading zeros ("0" for zero).
     std::string str() const
     {

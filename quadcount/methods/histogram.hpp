@@ -13,8 +13,8 @@ namespace quadcount {
 // A side's values as a histogram, kept as running totals so that at_most()
 // takes one step. Made by convolving the histograms of its two lists.
 struct Histogram {
-    std::int64_t low = 0;              // the smallest value
-    BigVector<std::uint64_t> upto;     // upto[i]: values at most low + i
+    std::int64_t low = 0;           // the smallest value
+    BigVector<std::uint64_t> upto;  // upto[i]: values at most low + i
 
     std::int64_t min() const { return low; }
     std::uint64_t at_most(std::int64_t v) const

@@ -126,8 +126,8 @@ void forward_levels(const Field& f, std::uint32_t* a, std::size_t n, const std::
 }
 
 // Levels len = bottom, 2 bottom, ..., top of a decimation-in-time transform.
-void inverse_levels(const Field& f, std::uint32_t* a, std::size_t n, const std::uint32_t* tw,
-                    std::size_t bottom, std::size_t top)
+void inverse_levels(const Field& f, std::uint32_t* a, std::size_t n, const std::uint32_t* tw, std::size_t bottom,
+                    std::size_t top)
 {
     std::size_t len = bottom;
     if (len == 1 && top >= 4) {  // the first three levels, eight values at a time
@@ -231,7 +231,8 @@ struct Lanes {
         for (std::size_t i = 0; i < n; i += 8) {
             auto* at = reinterpret_cast<__m256i*>(a + i);
             __m256i x = _mm256_loadu_si256(at);
-            __m256i u = _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 2, 0, 0)), v = _mm256_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 1, 1));
+            __m256i u = _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 2, 0, 0)),
+                    v = _mm256_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 1, 1));
             x = _mm256_blend_epi32(add8(k, u, v), sub8(k, u, v), 0xAA);  // w^0 = 1
             u = _mm256_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 1, 0));
             v = mul8(k, _mm256_shuffle_epi32(x, _MM_SHUFFLE(3, 2, 3, 2)), w2);
@@ -258,8 +259,8 @@ struct Lanes {
 }
 
 // a[i] = mul(a[i], b[i]), or mul(a[i], c) when b is null; n is a multiple of 8.
-[[gnu::target("avx2")]] void multiply_avx2(const Field& f, std::uint32_t* a, const std::uint32_t* b,
-                                           std::uint32_t c, std::size_t n)
+[[gnu::target("avx2")]] void multiply_avx2(const Field& f, std::uint32_t* a, const std::uint32_t* b, std::uint32_t c,
+                                           std::size_t n)
 {
     const Lanes k{_mm256_set1_epi32(static_cast<int>(f.p())), _mm256_set1_epi32(static_cast<int>(f.neg_inv()))};
     const __m256i cc = _mm256_set1_epi32(static_cast<int>(c));
@@ -344,8 +345,8 @@ unsigned primes_for(u128 bound)
     return k;
 }
 
-BigVector<std::uint64_t> convolve(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
-                                    unsigned threads, bool vectorized)
+BigVector<std::uint64_t> convolve(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, unsigned threads,
+                                  bool vectorized)
 {
     const bool simd = vectorized && machine::has_avx2();
     if (a.empty() || b.empty()) return {};
@@ -359,7 +360,8 @@ BigVector<std::uint64_t> convolve(std::span<const std::uint32_t> a, std::span<co
     BigArray<std::uint32_t> r[3], scratch[3];
     for (std::size_t i = 0; i < k; ++i) r[i] = big_array<std::uint32_t>(n);
     for (std::size_t i = 0; i < spaces; ++i) scratch[i] = big_array<std::uint32_t>(n);
-    parallel_for(k, threads, [&](std::size_t i) { residues(a, b, primes[i], r[i].get(), scratch[i % spaces].get(), simd); });
+    parallel_for(k, threads,
+                 [&](std::size_t i) { residues(a, b, primes[i], r[i].get(), scratch[i % spaces].get(), simd); });
     for (auto& space : scratch) space.reset();
 
     BigVector<std::uint64_t> c;

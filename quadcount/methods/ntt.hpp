@@ -37,7 +37,7 @@ unsigned primes_for(u128 bound);
 // c[i] = sum over j of a[j] b[i - j], for i < |a| + |b| - 1, exactly; with
 // AVX2 where the processor has it and `vectorized` is set; the primes on up
 // to `threads` threads.
-BigVector<std::uint64_t> convolve(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
-                                  unsigned threads, bool vectorized = true);
+BigVector<std::uint64_t> convolve(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, unsigned threads,
+                                  bool vectorized = true);
 
 }  // namespace quadcount

@@ -36,8 +36,10 @@ Sample::Sample(const Side& heads, const Side& tails, std::int64_t Limit, const L
     weight_[0] = heads.size() / double(m);
     weight_[1] = tails.size() / double(m);
     keys_.reserve(2 * m);
-    take(heads, line, m, [](std::int64_t v) { return v; }, 0);
-    take(tails, line, m, [Limit](std::int64_t t) { return Limit - t; }, 1);
+    take(
+        heads, line, m, [](std::int64_t v) { return v; }, 0);
+    take(
+        tails, line, m, [Limit](std::int64_t t) { return Limit - t; }, 1);
     std::vector<std::int64_t> scratch;
     radix_sort(std::span<std::int64_t>(keys_), scratch);
     // A value costs 1, plus per_unit() for each unit of the line a head
@@ -96,7 +98,9 @@ void Sample::take(const Side& side, const Line& line, std::size_t m, Place place
 {
     std::uint64_t state = 0x9e3779b97f4a7c15u * static_cast<std::uint64_t>(which + 1);
     // A 32-bit random number times n, over 2^32: below n, without a division.
-    auto below = [](std::uint64_t r, std::size_t n) { return static_cast<std::size_t>((u128{r & 0xffffffff} * n) >> 32); };
+    auto below = [](std::uint64_t r, std::size_t n) {
+        return static_cast<std::size_t>((u128{r & 0xffffffff} * n) >> 32);
+    };
     for (std::size_t i = 0; i < m; ++i) {
         std::uint64_t z = (state += 0x9e3779b97f4a7c15u);  // splitmix64
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;

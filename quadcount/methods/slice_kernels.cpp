@@ -80,7 +80,7 @@ std::size_t MakeTails(const KernelCall& m)
         const bool all = g.floored ? above < 0 : above - x < INT32_MIN;
         const std::int64_t least = above - x;
         if (!all && least >= g.cols[g.n_cols - 1]) {  // no value of this row reaches the slice yet
-                continue;
+            continue;
         }
         const auto low = hn::Set(d, static_cast<std::int32_t>(std::max<std::int64_t>(least, INT32_MIN)));
         const auto row = hn::Set(d, static_cast<std::int32_t>(x));
@@ -107,8 +107,8 @@ std::size_t MakeTails(const KernelCall& m)
 // The sum over the offsets c in cs of the heads at most c. The heads lie in
 // bins of width 2^shift, bin b from start[b]; bins holding more than
 // `group` heads are sorted, and heads[count, count + group) are INT32_MAX.
-std::uint64_t CountBelow(const std::int32_t* cs, std::size_t n, const std::int32_t* heads,
-                         const std::uint32_t* start, int shift)
+std::uint64_t CountBelow(const std::int32_t* cs, std::size_t n, const std::int32_t* heads, const std::uint32_t* start,
+                         int shift)
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
@@ -135,10 +135,10 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace quadcount::slices {
 
-#define QUADCOUNT_PATH(ns, path) \
+#define QUADCOUNT_PATH(ns, path)                                                                                       \
     k.push_back(Kernels{path, &ns::MakeHeads, &ns::MakeTails, &ns::CountBelow, ns::LanesI32()})
-#define QUADCOUNT_STATIC_PATH                                                                       \
-    k.push_back(Kernels{HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(MakeHeads), &HWY_STATIC_DISPATCH(MakeTails), \
+#define QUADCOUNT_STATIC_PATH                                                                                          \
+    k.push_back(Kernels{HWY_STATIC_TARGET, &HWY_STATIC_DISPATCH(MakeHeads), &HWY_STATIC_DISPATCH(MakeTails),           \
                         &HWY_STATIC_DISPATCH(CountBelow), HWY_STATIC_DISPATCH(LanesI32)()})
 
 // The table is made by hand, not by Highway's dynamic dispatch: sort.cpp

@@ -24,9 +24,9 @@ struct Grid {
 struct KernelCall {
     const Grid* grid;
     std::int64_t Limit, lo, hi;
-    std::uint32_t* cursor;        // per row, where the slice's values begin (heads) or end (tails); moved on
-    std::size_t first, last;      // the rows that may still hold values, [first, last)
-    std::int32_t* out;            // room for `cap` offsets from lo, and `pad` more either side
+    std::uint32_t* cursor;    // per row, where the slice's values begin (heads) or end (tails); moved on
+    std::size_t first, last;  // the rows that may still hold values, [first, last)
+    std::int32_t* out;        // room for `cap` offsets from lo, and `pad` more either side
     std::size_t cap;
 };
 

@@ -63,8 +63,8 @@ struct Padded {
     std::vector<std::int32_t> data;
     Grid grid;
     Padded(const Side& side, std::size_t pad)
-        : data(side.cols.size() + 2 * pad, 0),
-          grid{side.rows.data(), side.rows.size(), data.data() + pad, side.cols.size(), side.floored}
+        : data(side.cols.size() + 2 * pad, 0), grid{side.rows.data(), side.rows.size(), data.data() + pad,
+                                                    side.cols.size(), side.floored}
     {
         std::copy(side.cols.begin(), side.cols.end(), data.begin() + static_cast<std::ptrdiff_t>(pad));
         std::fill(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(pad), INT32_MIN);
@@ -87,13 +87,14 @@ private:
 // One thread's walk through stripes: its cursors and buffers.
 class Walker {
 public:
-    Walker(const Side& heads, const Side& tails, const Grid& h, const Grid& t, std::int64_t Limit,
-           std::uint64_t target, const Kernels& k, Progress* progress)
+    Walker(const Side& heads, const Side& tails, const Grid& h, const Grid& t, std::int64_t Limit, std::uint64_t target,
+           const Kernels& k, Progress* progress)
         : heads_(heads), tails_(tails), h_(h), t_(t), Limit_(Limit), progress_(progress),
           target_(std::max<std::uint64_t>(target, 1)),
           cap_(static_cast<std::size_t>(std::min<double>(2.0 * double(target_), std::max(heads.size(), tails.size())))),
           k_(k), per_bin_(std::max<std::size_t>(k.lanes / 4, 1)), hc_(h.n_rows), tc_(t.n_rows),
-          made_(cap_ + 2 * k.lanes), binned_(by_value_width * cap_ + k.lanes), cs_(cap_ + 2 * k.lanes), start_(cap_ / per_bin_ + 3)
+          made_(cap_ + 2 * k.lanes), binned_(by_value_width * cap_ + k.lanes), cs_(cap_ + 2 * k.lanes),
+          start_(cap_ / per_bin_ + 3)
     {
     }
 
@@ -286,7 +287,8 @@ private:
 std::uint64_t slice_for(std::uint64_t rows)
 {
     constexpr std::uint64_t usual = std::uint64_t{1} << 17;
-    if (rows >= 3 * (std::uint64_t{1} << 14)) return std::clamp<std::uint64_t>(std::bit_ceil(4 * rows), 2 * usual, 8 * usual);
+    if (rows >= 3 * (std::uint64_t{1} << 14))
+        return std::clamp<std::uint64_t>(std::bit_ceil(4 * rows), 2 * usual, 8 * usual);
     return std::clamp<std::uint64_t>(std::bit_ceil(8 * rows), least_slice, usual);
 }
 

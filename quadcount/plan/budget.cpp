@@ -31,7 +31,7 @@ std::string shortage(std::uint64_t record, double needed, const machine::Room& r
     std::uint64_t least = std::min({room.address_space, room.cgroup, room.available});
     if (least == machine::Room::unlimited) return text;
     const char* binds = least == room.address_space ? "its address space left under ulimit -v"
-                      : least == room.cgroup        ? "its cgroup's memory.max"
+                        : least == room.cgroup      ? "its cgroup's memory.max"
                                                     : "the machine's available memory";
     return text + ", and the process may have " + in_units(double(least)) + " (" + binds + ")";
 }

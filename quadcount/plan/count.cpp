@@ -110,7 +110,8 @@ constexpr double per_histogram_lookup = 1.5;  // 4 x 2,000 in [0, 1000], the met
 
 u128 by_slices(const Prepared& r, const Attempt& a, Share share, const Tuning& tuning, Progress* p)
 {
-    std::uint64_t slice = std::min(a.slice_elements, std::max(fewest_slice_elements, r.memory / (slice_bytes * a.threads)));
+    std::uint64_t slice =
+        std::min(a.slice_elements, std::max(fewest_slice_elements, r.memory / (slice_bytes * a.threads)));
     return count_by_slices(r.heads, r.tails, r.Limit, slice, share, a.threads, tuning.count_path, p);
 }
 
@@ -140,17 +141,21 @@ struct Way {
 
 const Way ways[] = {
     {Method::slices, "slices", false, [](const Prepared& r) { return slices_cost(r); }, by_slices},
-    {Method::by_heads, "by_heads", false,
-     [](const Prepared& r) { return r.heads.size() * r.tails.lookup_cost(); },
-     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) { return count_by_lookup(r.heads, r.tails, r.Limit, share, a.threads, p); }},
-    {Method::by_tails, "by_tails", false,
-     [](const Prepared& r) { return r.tails.size() * r.heads.lookup_cost(); },
-     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) { return count_by_lookup(r.tails, r.heads, r.Limit, share, a.threads, p); }},
+    {Method::by_heads, "by_heads", false, [](const Prepared& r) { return r.heads.size() * r.tails.lookup_cost(); },
+     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) {
+         return count_by_lookup(r.heads, r.tails, r.Limit, share, a.threads, p);
+     }},
+    {Method::by_tails, "by_tails", false, [](const Prepared& r) { return r.tails.size() * r.heads.lookup_cost(); },
+     [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) {
+         return count_by_lookup(r.tails, r.heads, r.Limit, share, a.threads, p);
+     }},
     {Method::histograms, "histograms", true,
      [](const Prepared& r) {
          return histogram_cost(r.heads, r.heads_n) + histogram_cost(r.tails, r.tails_n) + double(r.heads_n) * 2;
      },
-     [](const Prepared& r, const Attempt& a, Share, const Tuning&, Progress* p) { return by_histograms(r, a.threads, p); }},
+     [](const Prepared& r, const Attempt& a, Share, const Tuning&, Progress* p) {
+         return by_histograms(r, a.threads, p);
+     }},
     {Method::histogram_heads, "histogram_heads", true,
      [](const Prepared& r) { return histogram_cost(r.heads, r.heads_n) + r.tails.size() * per_histogram_lookup; },
      [](const Prepared& r, const Attempt& a, Share share, const Tuning&, Progress* p) {
@@ -173,10 +178,10 @@ const Way& way_of(Method method)
 Prepared prepared(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, std::uint64_t memory)
 {
     Prepared r{Side(lists[0], lists[1], false), Side(lists[2], lists[3], true), 0, 0,
-             // Every partial sum is below 2^35 in size, so a budget clamped
-             // to +-2^40 decides every comparison alike, and Limit minus a
-             // sum cannot overflow.
-             std::clamp(Limit, -(std::int64_t{1} << 40), std::int64_t{1} << 40), memory};
+               // Every partial sum is below 2^35 in size, so a budget clamped
+               // to +-2^40 decides every comparison alike, and Limit minus a
+               // sum cannot overflow.
+               std::clamp(Limit, -(std::int64_t{1} << 40), std::int64_t{1} << 40), memory};
     // A side has a histogram only where it fits, made with the primes in
     // turn, in the whole room that the memory is the fair share (half) of:
     // counting it any other way may take hours.
@@ -192,7 +197,9 @@ Prepared prepared(const std::array<List, 4>& lists, std::int64_t Limit, const Tu
 // outer side, against the other side itself.
 Method twin(Method want)
 {
-    return want == Method::histogram_tails ? Method::by_heads : want == Method::histogram_heads ? Method::by_tails : want;
+    return want == Method::histogram_tails   ? Method::by_heads
+           : want == Method::histogram_heads ? Method::by_tails
+                                             : want;
 }
 
 // The method `want`, or the cheapest where it is `cheapest` or cannot count
@@ -300,10 +307,7 @@ bool goes_elsewhere(const std::array<std::uint64_t, 4>& sizes, const Tuning& t, 
     return too_small_to_split(cost_bound(sizes), t);
 }
 
-bool one_thread_at_most(const std::array<std::uint64_t, 4>& sizes)
-{
-    return threads_for(cost_bound(sizes), 2) == 1;
-}
+bool one_thread_at_most(const std::array<std::uint64_t, 4>& sizes) { return threads_for(cost_bound(sizes), 2) == 1; }
 
 bool light(const std::array<std::uint64_t, 4>& sizes)
 {
@@ -385,7 +389,8 @@ u128 count_planned(const std::array<List, 4>& lists, std::int64_t Limit, const P
             return way_of(a.method).count(p.r, a, p.share, t, progress);
         } catch (const std::bad_alloc&) {
             std::optional<Attempt> next = after_shortage(a, p.ns * p.share.n, p.r, p.share.n > 1);
-            if (!next) throw short_of_memory(lists, prepared(lists, Limit, t, most_memory), way_of(p.method), t, p.record);
+            if (!next)
+                throw short_of_memory(lists, prepared(lists, Limit, t, most_memory), way_of(p.method), t, p.record);
             a = *next;
         }
     }
@@ -419,7 +424,8 @@ u128 count_picks(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& t
     return count_planned(lists, Limit, make_plan(lists, Limit, tuning, record), tuning);
 }
 
-u128 count_ready(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning, const Attempting& attempting)
+u128 count_ready(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning,
+                 const Attempting& attempting)
 {
     return count_planned(lists, Limit, make_plan(lists, Limit, tuning), tuning, nullptr, attempting);
 }

@@ -36,16 +36,16 @@ struct Attempt {
 struct Tuning {
     Method method = Method::cheapest;  // a histogram method whose side spreads too wide counts by `cheapest`
     std::uint64_t slice_elements = 0;  // per side and slice (about); 0: the default
-    unsigned threads = 0;   // exactly this many; 0: as many as the record can use, up to `parallel`
-    unsigned parallel = 0;  // the most threads; 0: as many as the process has CPUs (machine/cpus.hpp)
+    unsigned threads = 0;              // exactly this many; 0: as many as the record can use, up to `parallel`
+    unsigned parallel = 0;             // the most threads; 0: as many as the process has CPUs (machine/cpus.hpp)
     std::size_t max_transform = std::size_t{1} << 24;  // the primes' limit: 64 MiB a prime
-    std::int64_t sort_path = 0;   // vector path (a Highway target) for sorting the lists; 0: the fastest
-    std::int64_t count_path = 0;  // vector path for counting by slices; 0: the widest
-    std::uint64_t memory = 0;     // bytes the working arrays may take; 0: from budget.hpp
-    Share share{};                // this process's part of every count (make_plan() says how)
-    double split_from = 8e6;      // a record is split among parts when a part's share costs this (ns)
-    std::optional<machine::Room> room{};   // the room the process has; none: read where the plan needs it
-    bool debug = false;           // the record loop tells each record's plan (--debug)
+    std::int64_t sort_path = 0;           // vector path (a Highway target) for sorting the lists; 0: the fastest
+    std::int64_t count_path = 0;          // vector path for counting by slices; 0: the widest
+    std::uint64_t memory = 0;             // bytes the working arrays may take; 0: from budget.hpp
+    Share share{};                        // this process's part of every count (make_plan() says how)
+    double split_from = 8e6;              // a record is split among parts when a part's share costs this (ns)
+    std::optional<machine::Room> room{};  // the room the process has; none: read where the plan needs it
+    bool debug = false;                   // the record loop tells each record's plan (--debug)
 };
 
 // A record as the methods take it: its sides, their histograms' lengths
@@ -67,8 +67,8 @@ struct Plan {
     Method method = Method::cheapest;  // the method, or the one the part whose turn it is takes
     double ns = 0;                     // estimated time of the share on one core
     unsigned threads = 1;
-    std::uint64_t memory = 0;          // bytes the working arrays may take
-    std::uint64_t slice = 0;           // values a slice, where the method is slices
+    std::uint64_t memory = 0;  // bytes the working arrays may take
+    std::uint64_t slice = 0;   // values a slice, where the method is slices
     Prepared r{};
 };
 
@@ -112,7 +112,8 @@ u128 count_planned(const std::array<List, 4>& lists, std::int64_t Limit, const P
 u128 count_ready(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning = {},
                  const Attempting& attempting = {});
 std::vector<Estimate> estimate(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning = {});
-Method chosen(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning = {}, std::uint64_t record = 0);
+Method chosen(const std::array<List, 4>& lists, std::int64_t Limit, const Tuning& tuning = {},
+              std::uint64_t record = 0);
 const char* method_name(Method method);
 
 // Whether `t.share`'s answer for record `record`, whose lists have these

@@ -29,10 +29,7 @@ HWY_BEFORE_NAMESPACE();
 namespace quadcount::short_sort::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-std::size_t Most()
-{
-    return hwy::SortConstants::BaseCaseNum(hn::Lanes(hn::SortTag<std::int32_t>()));
-}
+std::size_t Most() { return hwy::SortConstants::BaseCaseNum(hn::Lanes(hn::SortTag<std::int32_t>())); }
 
 void Sort(std::int32_t* keys, std::size_t n)
 {
@@ -73,7 +70,7 @@ using namespace short_sort;
 
 #define QUADCOUNT_PATH(NS, TARGET) s.push_back({TARGET, short_sort::NS::Most(), &short_sort::NS::Sort})
 // The static path is NEON on arm64; on x86-64 it has no vector sort.
-#define QUADCOUNT_STATIC_PATH \
+#define QUADCOUNT_STATIC_PATH                                                                                          \
     if (HWY_ARCH_ARM_A64) s.push_back({HWY_STATIC_TARGET, HWY_STATIC_DISPATCH(Most)(), &HWY_STATIC_DISPATCH(Sort)})
 
 const std::vector<ShortSort>& short_sorts()

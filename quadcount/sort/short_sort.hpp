@@ -17,8 +17,8 @@
 namespace quadcount {
 
 struct ShortSort {
-    std::int64_t path;                        // the Highway target
-    std::size_t most;                         // the longest list it sorts
+    std::int64_t path;                         // the Highway target
+    std::size_t most;                          // the longest list it sorts
     void (*sort)(std::int32_t*, std::size_t);  // ascending, in place
 };
 

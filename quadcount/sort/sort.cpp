@@ -140,7 +140,8 @@ std::int64_t time_paths()
 std::vector<std::int64_t> sort_paths()
 {
     std::vector<std::int64_t> paths;
-    for (std::int64_t bits = machine::highway_paths() & ~std::int64_t{HWY_EMU128 | HWY_SCALAR}; bits != 0; bits &= bits - 1)
+    for (std::int64_t bits = machine::highway_paths() & ~std::int64_t{HWY_EMU128 | HWY_SCALAR}; bits != 0;
+         bits &= bits - 1)
         paths.push_back(bits & -bits);  // lower bits are the wider paths
     if (paths.empty()) paths.push_back(machine::highway_paths() & -machine::highway_paths());
     return paths;
@@ -158,7 +159,8 @@ bool vector_sort_loaded() { return Vqsort::get() != nullptr; }
 
 std::string vector_sort_state()
 {
-    if (const Vqsort* v = Vqsort::get()) return "vqsort (Highway " + std::string(v->highway()) + "), from " + Vqsort::path();
+    if (const Vqsort* v = Vqsort::get())
+        return "vqsort (Highway " + std::string(v->highway()) + "), from " + Vqsort::path();
     return "std::sort: vqsort not loaded (" + Vqsort::why() + ")";
 }
 

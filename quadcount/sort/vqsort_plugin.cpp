@@ -25,10 +25,13 @@ void sort(void* sorter, std::int32_t* keys, std::size_t n)
 
 void only(std::int64_t targets) { hwy::DisableTargets(~targets); }
 
-constexpr VqsortPlugin plugin{
-    vqsort_abi, sizeof(VqsortPlugin),
-    NUMFILTERS_STR(HWY_MAJOR) "." NUMFILTERS_STR(HWY_MINOR) "." NUMFILTERS_STR(HWY_PATCH),
-    make, drop, sort, only};
+constexpr VqsortPlugin plugin{vqsort_abi,
+                              sizeof(VqsortPlugin),
+                              NUMFILTERS_STR(HWY_MAJOR) "." NUMFILTERS_STR(HWY_MINOR) "." NUMFILTERS_STR(HWY_PATCH),
+                              make,
+                              drop,
+                              sort,
+                              only};
 
 }  // namespace
 

@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               .max_transform = 1 << 12,
               .sort_path = sort_paths[pick / 5 % sort_paths.size()],
               .count_path = slice_paths[pick / 3 % slice_paths.size()]};
-    return fuzz::differential(data, size, run_tuned, [](std::istream& in, std::ostream& out) {
-        return reference::quadcount(in, out, 64);
-    });
+    return fuzz::differential(data, size, run_tuned,
+                              [](std::istream& in, std::ostream& out) { return reference::quadcount(in, out, 64); });
 }

@@ -35,8 +35,8 @@ int differential(const std::uint8_t* data, std::size_t size, Program program, Re
     std::ostringstream want;
     if (!reference(in, want)) return 0;
     if (got != want.str()) {
-        std::fprintf(stderr, "output differs from the reference\n got: %s\nwant: %s\n",
-                     got.c_str(), want.str().c_str());
+        std::fprintf(stderr, "output differs from the reference\n got: %s\nwant: %s\n", got.c_str(),
+                     want.str().c_str());
         std::abort();
     }
     return 0;

@@ -30,8 +30,7 @@ void sumplus(std::istream& in, std::ostream& out)
             if (rozdil >= 2) {
                 while (number[ukaz] == '0' && ukaz > 0) --ukaz;
                 number[ukaz] = static_cast<char>(number[ukaz] - 1);
-                std::int64_t zbytekNaDoplneni =
-                    static_cast<std::int64_t>(cifSoucet) - postupneSoucty[ukaz] + 2;
+                std::int64_t zbytekNaDoplneni = static_cast<std::int64_t>(cifSoucet) - postupneSoucty[ukaz] + 2;
                 for (std::int64_t i = ukaz + 1; i < len; ++i) {
                     if (zbytekNaDoplneni > 8) {
                         number[i] = '9';

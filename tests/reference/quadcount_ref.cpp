@@ -34,10 +34,22 @@ bool quadcount(std::istream& in, std::ostream& out, std::int64_t max_elements)
         if (total > max_elements) return false;
 
         std::multiset<int> s, m, d, b;
-        for (long long i = 0; i < S; ++i) { in >> tmp; s.insert(tmp); }
-        for (long long i = 0; i < M; ++i) { in >> tmp; m.insert(tmp); }
-        for (long long i = 0; i < D; ++i) { in >> tmp; d.insert(tmp); }
-        for (long long i = 0; i < B; ++i) { in >> tmp; b.insert(tmp); }
+        for (long long i = 0; i < S; ++i) {
+            in >> tmp;
+            s.insert(tmp);
+        }
+        for (long long i = 0; i < M; ++i) {
+            in >> tmp;
+            m.insert(tmp);
+        }
+        for (long long i = 0; i < D; ++i) {
+            in >> tmp;
+            d.insert(tmp);
+        }
+        for (long long i = 0; i < B; ++i) {
+            in >> tmp;
+            b.insert(tmp);
+        }
 
         // Remaining budgets are exact: 128-bit, so no budget can overflow.
         auto upper_bound = [](const std::multiset<int>& set, i128 key) {

@@ -35,8 +35,7 @@ inline u128 brute(const std::array<List, 4>& l, std::int64_t Limit)
     for (i128 x1 : l[0])
         for (i128 x2 : l[1])
             for (i128 x3 : l[2])
-                for (i128 x4 : l[3])
-                    n += x1 + x2 <= Limit && x1 + x2 + x3 <= Limit && x1 + x2 + x3 + x4 <= Limit;
+                for (i128 x4 : l[3]) n += x1 + x2 <= Limit && x1 + x2 + x3 <= Limit && x1 + x2 + x3 + x4 <= Limit;
     return n;
 }
 
@@ -64,9 +63,9 @@ inline std::int64_t random_limit(std::mt19937_64& rng)
     }
 }
 
-inline const Method every_method[] = {Method::cheapest,   Method::slices,           Method::by_heads,
-                               Method::by_tails,   Method::histograms,      Method::histogram_heads,
-                               Method::histogram_tails};
+inline const Method every_method[] = {Method::cheapest,       Method::slices,     Method::by_heads,
+                                      Method::by_tails,       Method::histograms, Method::histogram_heads,
+                                      Method::histogram_tails};
 
 // Every vector path for sorting and for counting by slices, in turn.
 inline const std::vector<std::int64_t> sort_paths = quadcount::sort_paths(), slice_paths = quadcount::slice_paths();

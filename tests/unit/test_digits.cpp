@@ -130,7 +130,8 @@ TEST(Sumplus, LongNumbersAnswerTheLargestBelowWithTheSum)
         ASSERT_TRUE(low.size() < high.size() || (low.size() == high.size() && low < high)) << x;
         const std::size_t cut = high.size() >= 6 ? high.size() - 6 : 0;
         if (low.size() != high.size() || low.compare(0, cut, high, 0, cut) != 0) continue;
-        const long prefix = sum(high.substr(0, cut)), from = std::stol(low.substr(cut)), to = std::stol(high.substr(cut));
+        const long prefix = sum(high.substr(0, cut)), from = std::stol(low.substr(cut)),
+                   to = std::stol(high.substr(cut));
         for (long m = from + 1; m < to; ++m)
             ASSERT_NE(prefix + sum(std::to_string(m)), sum(x) + 1) << x << ": " << m << " lies between";
         ++searched;
@@ -194,14 +195,14 @@ TEST(Summinus, TokensTooLongToHoldAnswerAsTheyArrive)
     struct {
         std::string in, out;
     } cases[] = {
-        {"1" + z, "0"},                            // a lone leading 1 becomes "0"
-        {"31" + z, "30" + z},                      // a 1 not in front keeps the zeros after it
+        {"1" + z, "0"},        // a lone leading 1 becomes "0"
+        {"31" + z, "30" + z},  // a 1 not in front keeps the zeros after it
         {"-1" + z, "-0" + z},
-        {z, z},                                    // zeros stay
+        {z, z},  // zeros stay
         {"2" + z, "1" + z},
-        {"1" + z + "1" + z, "1" + z + "0" + z},    // the last non-zero byte, parts apart
-        {z + "1" + z, z + "0" + z},                // leading zeros stay
-        {"-" + z, "," + z},                        // any byte other than '0' is lowered
+        {"1" + z + "1" + z, "1" + z + "0" + z},  // the last non-zero byte, parts apart
+        {z + "1" + z, z + "0" + z},              // leading zeros stay
+        {"-" + z, "," + z},                      // any byte other than '0' is lowered
         {"10000000000000005", "10000000000000004"},
         {"3" + std::string(9000, '0') + "1" + std::string(9000, '0'),  // zeros held back by the thousand
          "3" + std::string(9000, '0') + "0" + std::string(9000, '0')},
@@ -259,8 +260,10 @@ TEST(Digits, LongTokensMatchTheStraightforwardDesign)
             std::size_t chunk = 1 + rng() % 70000;
             std::size_t limit = rng() % 2 ? std::size_t{1} << 20 : 16 + rng() % 5000;
             const std::string want = expected(reference::sumplus, text);
-            ASSERT_EQ(on_each_path(sumplus::run_on, text, chunk, limit), want) << "length " << length << " round " << round;
-            ASSERT_EQ(on_each_path(held_in_memory, text, chunk, limit), want) << "length " << length << " round " << round;
+            ASSERT_EQ(on_each_path(sumplus::run_on, text, chunk, limit), want)
+                << "length " << length << " round " << round;
+            ASSERT_EQ(on_each_path(held_in_memory, text, chunk, limit), want)
+                << "length " << length << " round " << round;
             ASSERT_EQ(on_each_path(summinus::run_on, text, chunk, limit), expected(reference::summinus, text))
                 << "length " << length << " round " << round;
         }
@@ -314,7 +317,8 @@ TEST(Digits, CanonicalFormAsDefined)
                 n = std::min<std::size_t>(1 + rng() % 4, token.size() - at);
                 check.add(std::string_view(token).substr(at, n));
             }
-            ASSERT_EQ(check.fault().empty(), canonical) << "'" << token << "' " << form.signed_ << ": " << check.fault();
+            ASSERT_EQ(check.fault().empty(), canonical)
+                << "'" << token << "' " << form.signed_ << ": " << check.fault();
         }
     }
 }
@@ -327,10 +331,10 @@ TEST(Digits, CanonicalFormAsDefined)
 TEST(Digits, LongTokensReadBackFar)
 {
     const std::string run0(200'000, '0'), run9(200'000, '9');
-    const std::string tokens[] = {"1" + run0,         "10" + run0 + "1",  "0" + run0 + "1",   "1" + run0 + "9",
-                                  run9,               "8" + run9,         "9" + run9 + "8",   "2" + run9,
-                                  "/" + run9,         "0" + run9,         "-" + run9,         "-1" + run9,
-                                  "-" + run0,         "5" + run0 + "z",   "12" + run9 + "~~", "1" + run0 + ":"};
+    const std::string tokens[] = {"1" + run0, "10" + run0 + "1", "0" + run0 + "1",   "1" + run0 + "9",
+                                  run9,       "8" + run9,        "9" + run9 + "8",   "2" + run9,
+                                  "/" + run9, "0" + run9,        "-" + run9,         "-1" + run9,
+                                  "-" + run0, "5" + run0 + "z",  "12" + run9 + "~~", "1" + run0 + ":"};
     for (const std::string& token : tokens) {
         const std::string text = token + "\n7\n";
         const std::string want = expected(reference::sumplus, text);
@@ -344,9 +348,22 @@ TEST(Digits, LongTokensReadBackFar)
 // read, and every kind of whitespace at a block's edge.
 TEST(Digits, TokensAtTheEdgesOfBlocksAndReads)
 {
-    const std::string tokens[] = {"1234567890123456", "12345678901234567", "9999999999999999", "99999999999999999",
-                                  "-999999999999999", "-9999", "9999", "10000", "1000", "0", "-0", "08", "007",
-                                  "END2", "1000000000000000", "+5"};
+    const std::string tokens[] = {"1234567890123456",
+                                  "12345678901234567",
+                                  "9999999999999999",
+                                  "99999999999999999",
+                                  "-999999999999999",
+                                  "-9999",
+                                  "9999",
+                                  "10000",
+                                  "1000",
+                                  "0",
+                                  "-0",
+                                  "08",
+                                  "007",
+                                  "END2",
+                                  "1000000000000000",
+                                  "+5"};
     const char* spaces[] = {" ", "\t", "\n", "\v", "\f", "\r", "\r\n", "  \t"};
     for (std::size_t pad = 0; pad < 140; ++pad)
         for (std::size_t k = 0; k < std::size(tokens); ++k) {
@@ -367,10 +384,38 @@ TEST(Digits, TokensAtTheEdgesOfBlocksAndReads)
 TEST(Digits, AnOddTokenAmongCanonicalOnes)
 {
     std::mt19937_64 rng(7);
-    const char* odd[] = {"05", "-05", "--5", "5-", "-", "00", "1-2", "+5", "a", "END", "-END", "12345",
-                         "-1234", "9999", "-9999", "0", "-0", "0 ", " -7", "\r\n", "12\x80", "1", "10", "-1", "10000000",
-                         "100000000", "00000000", "-9000000", "1000000000000000", "10000000000000000",
-                         "-1000000000000000", "123456789012345678"};
+    const char* odd[] = {"05",
+                         "-05",
+                         "--5",
+                         "5-",
+                         "-",
+                         "00",
+                         "1-2",
+                         "+5",
+                         "a",
+                         "END",
+                         "-END",
+                         "12345",
+                         "-1234",
+                         "9999",
+                         "-9999",
+                         "0",
+                         "-0",
+                         "0 ",
+                         " -7",
+                         "\r\n",
+                         "12\x80",
+                         "1",
+                         "10",
+                         "-1",
+                         "10000000",
+                         "100000000",
+                         "00000000",
+                         "-9000000",
+                         "1000000000000000",
+                         "10000000000000000",
+                         "-1000000000000000",
+                         "123456789012345678"};
     for (std::size_t at = 0; at < 140; ++at)
         for (const char* token : odd) {
             std::string text;  // canonical numbers up to `at`
@@ -404,9 +449,32 @@ TEST(Digits, AnOddTokenAmongCanonicalOnes)
 TEST(Digits, BlocksOfShortNumbersMatchTheStraightforwardDesign)
 {
     std::mt19937_64 rng(11);
-    const char* words[] = {"0", "00", "000", "-0", "-00", "1", "10", "100", "1000", "-1", "-10", "9", "99", "999",
-                           "9999", "-9999", "99999", "-99999", "12345", "19", "109", "-", "1000000000000000",
-                           "9999999999999999", "10000000000000000", "-9999999999999999"};
+    const char* words[] = {"0",
+                           "00",
+                           "000",
+                           "-0",
+                           "-00",
+                           "1",
+                           "10",
+                           "100",
+                           "1000",
+                           "-1",
+                           "-10",
+                           "9",
+                           "99",
+                           "999",
+                           "9999",
+                           "-9999",
+                           "99999",
+                           "-99999",
+                           "12345",
+                           "19",
+                           "109",
+                           "-",
+                           "1000000000000000",
+                           "9999999999999999",
+                           "10000000000000000",
+                           "-9999999999999999"};
     const unsigned below[] = {10, 100, 1000, 10000};
     for (int round = 0; round < 4000; ++round) {
         std::string text;
@@ -430,8 +498,28 @@ TEST(Digits, BlocksOfShortNumbersMatchTheStraightforwardDesign)
 TEST(Digits, AnyBytesMatchTheStraightforwardDesign)
 {
     std::mt19937_64 rng(4);
-    const char* words[] = {"END", "end", "END2", "-END", "ENDEND", "-", "+5", "00", "007",
-                           "12a", "-0", "0", "9", "-9", "99", "89", "/9", "08", ":", "\x80", ("\xff" "9")};
+    const char* words[] = {"END",
+                           "end",
+                           "END2",
+                           "-END",
+                           "ENDEND",
+                           "-",
+                           "+5",
+                           "00",
+                           "007",
+                           "12a",
+                           "-0",
+                           "0",
+                           "9",
+                           "-9",
+                           "99",
+                           "89",
+                           "/9",
+                           "08",
+                           ":",
+                           "\x80",
+                           ("\xff"
+                            "9")};
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         int n = static_cast<int>(rng() % 8);

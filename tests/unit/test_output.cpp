@@ -34,8 +34,14 @@ TEST(Output, PiecesOfEverySizeArriveWholeAndInOrder)
                 std::string_view piece(all.data() + rng() % (source.size() - size), size);
                 std::string_view head = rng() % 2 ? "-1" : "";
                 switch (rng() % 3) {
-                case 0: out.write(piece); want += piece; break;
-                case 1: out.put('.'); want += '.'; break;
+                case 0:
+                    out.write(piece);
+                    want += piece;
+                    break;
+                case 1:
+                    out.put('.');
+                    want += '.';
+                    break;
                 default:
                     out.line(head, piece);
                     want += head;
@@ -63,7 +69,8 @@ TEST(Output, RangesOfAFileArriveInOrder)
     const std::string path = testing::TempDir() + "output_ranges";
     for (int target = 0; target < 3; ++target) {
         std::string got, want;
-        int fd = target == 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | (target == 2 ? O_APPEND : 0), 0600);
+        int fd =
+            target == 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | (target == 2 ? O_APPEND : 0), 0600);
         {
             io::Output out = target == 0 ? io::Output(got) : io::Output(fd);
             for (int k = 0; k < 100; ++k) {

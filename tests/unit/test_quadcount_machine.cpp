@@ -99,7 +99,7 @@ TEST(Cpus, QuotaAlongTheCgroupPathTheCgroupsMemoryAndTheAffinityMask)
     put("a", "400000 100000\n");
     put("a/b", "max 100000\n");
     put("a/b/c", "250000 100000\n");
-    EXPECT_EQ(machine::cgroup_cpus(root.string(), "0::/a/b\n"), 4u);  // from the folder above
+    EXPECT_EQ(machine::cgroup_cpus(root.string(), "0::/a/b\n"), 4u);    // from the folder above
     EXPECT_EQ(machine::cgroup_cpus(root.string(), "0::/a/b/c\n"), 3u);  // the least on the way up
     EXPECT_EQ(machine::cgroup_cpus(root.string(), "0::/elsewhere\n"), 0u);
     put("", "100000 100000\n");  // the tree's root, as a container sees its own
@@ -143,7 +143,8 @@ TEST(Cpus, OpenMPVariablesAsNprocReadsThem)
     };
     const unsigned cpus = nproc("");
     if (cpus == 0) GTEST_SKIP() << "no nproc to compare with";
-    const char* values[] = {nullptr, "", "3", "64", "0", "-2", "x", "4,2", "2x", " 5", "+5", "6 ,1", "99999999999999999999"};
+    const char* values[] = {
+        nullptr, "", "3", "64", "0", "-2", "x", "4,2", "2x", " 5", "+5", "6 ,1", "99999999999999999999"};
     for (const char* threads : values)
         for (const char* limit : values) {
             std::string env;

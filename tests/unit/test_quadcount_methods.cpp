@@ -94,20 +94,21 @@ TEST(CountPicks, PartsAddUpToTheWhole)
                 for (unsigned k = 0; k < n; ++k) {
                     copy = lists;
                     const quadcount::Tuning t{.method = method,
-                                   .slice_elements = 1 + rng() % 4000,
-                                   .threads = threads(1 + k % 3),
-                                   .share = {k, n},
-                                   .split_from = split_from};
+                                              .slice_elements = 1 + rng() % 4000,
+                                              .threads = threads(1 + k % 3),
+                                              .share = {k, n},
+                                              .split_from = split_from};
                     const auto record = static_cast<std::uint64_t>(round);
                     const u128 part = quadcount::count_picks(copy, Limit, t, record);
                     // A part that reads past the record must be one that answers 0.
-                    if (quadcount::goes_elsewhere({lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()}, t,
-                                                  record)) {
+                    if (quadcount::goes_elsewhere({lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()},
+                                                  t, record)) {
                         ASSERT_TRUE(part == 0) << "round " << round << " part " << k << " of " << n;
                     }
                     sum += part;
                 }
-                ASSERT_TRUE(sum == want) << "round " << round << " method " << static_cast<int>(method) << " parts " << n;
+                ASSERT_TRUE(sum == want) << "round " << round << " method " << static_cast<int>(method) << " parts "
+                                         << n;
             }
     }
 }
@@ -146,9 +147,9 @@ TEST(CountPicks, SmallRecordsByEveryMethod)
         std::int64_t Limit;
         u128 want;
     } cases[] = {
-        {{List{0}, List{10}, List{-5}, List{0}}, 5, 0},             // over after two picks, not after four
-        {{List{5}, List{-5}, List{0}, List{0}}, 0, 1},              // the first pick alone is not checked
-        {{List{1, 1}, List{1}, List{1}, List{0}}, 3, 2},            // equal values are distinct picks
+        {{List{0}, List{10}, List{-5}, List{0}}, 5, 0},   // over after two picks, not after four
+        {{List{5}, List{-5}, List{0}, List{0}}, 0, 1},    // the first pick alone is not checked
+        {{List{1, 1}, List{1}, List{1}, List{0}}, 3, 2},  // equal values are distinct picks
         // Tails far below 0 count as 0, at the top of the value line.
         {{List{0, 1, 2}, List{0, 3}, List{INT32_MIN, -1'000'000'000, 3}, List{0, 1}}, 5, 29},
         {{List{0, 1, 2}, List{0, 3}, List{INT32_MIN, -1'000'000'000, 3}, List{0, 1}}, 3, 17},
@@ -195,8 +196,8 @@ TEST(Sides, AtMostAsBruteForce)
 TEST(Sample, SparseStretchesWeighMoreWithLargerSlices)
 {
     std::vector<std::int32_t> zero{0}, heads, tails;
-    for (std::int32_t v = 0; v < 400000; v += 100) heads.push_back(v);       // sparse
-    for (std::int32_t v = 400000; v < 412000; ++v) heads.push_back(v);      // dense
+    for (std::int32_t v = 0; v < 400000; v += 100) heads.push_back(v);  // sparse
+    for (std::int32_t v = 400000; v < 412000; ++v) heads.push_back(v);  // dense
     const std::int64_t Limit = 412000;
     for (auto it = heads.rbegin(); it != heads.rend(); ++it) tails.push_back(static_cast<std::int32_t>(Limit - *it));
     const quadcount::Side h(zero, heads, false), t(zero, tails, true);
@@ -222,8 +223,11 @@ TEST(Convolve, ExactAtThePrimeEdges)
 {
     const std::uint64_t p1 = 2013265921, p2 = 754974721;
     const std::pair<std::uint32_t, std::uint32_t> edges[] = {
-        {15u << 13, 1u << 14}, {1, static_cast<std::uint32_t>(p1)}, {static_cast<std::uint32_t>(p1), 755},
-        {static_cast<std::uint32_t>(p1), static_cast<std::uint32_t>(p2)}, {UINT32_MAX, UINT32_MAX}};
+        {15u << 13, 1u << 14},
+        {1, static_cast<std::uint32_t>(p1)},
+        {static_cast<std::uint32_t>(p1), 755},
+        {static_cast<std::uint32_t>(p1), static_cast<std::uint32_t>(p2)},
+        {UINT32_MAX, UINT32_MAX}};
     std::mt19937_64 rng(3);
     for (int round = 0; round < 10; ++round) {
         auto [x, y] = edges[round / 2];

@@ -60,13 +60,17 @@ TEST(CountPicks, TypicalShapesGetTheirKindOfMethod)
         std::int64_t Limit;
         std::vector<Method> fit;
     } cases[] = {
-        {{list(2000, -wide, wide), list(2000, -wide, wide), list(2000, -wide, wide), list(2000, -wide, wide)}, 0,
+        {{list(2000, -wide, wide), list(2000, -wide, wide), list(2000, -wide, wide), list(2000, -wide, wide)},
+         0,
          {M::slices, M::by_heads, M::by_tails}},
-        {{list(2000, 0, 1000), list(2000, 0, 1000), list(2000, 0, 1000), list(2000, 0, 1000)}, 3900,
+        {{list(2000, 0, 1000), list(2000, 0, 1000), list(2000, 0, 1000), list(2000, 0, 1000)},
+         3900,
          {M::histograms, M::histogram_heads, M::histogram_tails}},
-        {{list(100'000, -wide, wide), list(100'000, -wide, wide), list(1, -wide, wide), list(1, -wide, wide)}, 0,
+        {{list(100'000, -wide, wide), list(100'000, -wide, wide), list(1, -wide, wide), list(1, -wide, wide)},
+         0,
          {M::by_tails}},
-        {{list(1, -wide, wide), list(1, -wide, wide), list(100'000, -wide, wide), list(100'000, -wide, wide)}, 0,
+        {{list(1, -wide, wide), list(1, -wide, wide), list(100'000, -wide, wide), list(100'000, -wide, wide)},
+         0,
          {M::by_heads}},
     };
     for (auto& c : cases) {
@@ -96,7 +100,9 @@ TEST(CountPicks, ShortOfMemoryEachStepAsksLess)
     quadcount::prepare(lopsided);
     const u128 want = quadcount::count_ready(small, 1500, {.method = Method::by_heads});
     const machine::Room ample{}, none{0, 0, 0};
-    auto histogram = [](const Attempt& a) { return a.method != Method::slices && a.method != Method::by_heads && a.method != Method::by_tails; };
+    auto histogram = [](const Attempt& a) {
+        return a.method != Method::slices && a.method != Method::by_heads && a.method != Method::by_tails;
+    };
     auto asks_less = [&](const Attempt& a, const Attempt& b) {
         return b.threads < a.threads || (histogram(a) && !histogram(b)) ||
                (a.method == b.method && b.threads == a.threads && b.slice_elements < a.slice_elements);
@@ -117,8 +123,8 @@ TEST(CountPicks, ShortOfMemoryEachStepAsksLess)
         } catch (const std::bad_alloc&) {
         }
         for (std::size_t k = 1; k < seen.size(); ++k)
-            EXPECT_TRUE(asks_less(seen[k - 1], seen[k])) << quadcount::method_name(seen[k].method) << " after "
-                                                         << failures << " shortages";
+            EXPECT_TRUE(asks_less(seen[k - 1], seen[k]))
+                << quadcount::method_name(seen[k].method) << " after " << failures << " shortages";
         if (!counted) break;
         ASSERT_LT(failures, 40) << "the steps do not end";
     }
@@ -137,8 +143,9 @@ TEST(CountPicks, ShortOfMemoryEachStepAsksLess)
         quadcount::chosen(lopsided, 3000, {.room = none}, 7);
         ADD_FAILURE() << "counted without room";
     } catch (const io::Shortage& e) {
-        EXPECT_TRUE(std::regex_match(e.detail, std::regex("record 7 needs about [0-9.]+ [KMG]iB, and the process "
-                                                          "may have 0 bytes \\(its address space left under ulimit -v\\)")))
+        EXPECT_TRUE(
+            std::regex_match(e.detail, std::regex("record 7 needs about [0-9.]+ [KMG]iB, and the process "
+                                                  "may have 0 bytes \\(its address space left under ulimit -v\\)")))
             << e.detail;
     }
     EXPECT_NE(quadcount::chosen(lopsided, 3000, {.room = ample}), Method::slices);
@@ -164,14 +171,16 @@ TEST(Budget, ThePlanFitsTheRoom)
         EXPECT_LE(planned, most);
         EXPECT_LE(planned, std::min(room.cgroup, room.available));
         if (room.address_space != none) {
-            EXPECT_LE(planned + threads * quadcount::thread_bytes, std::max(room.address_space, threads * quadcount::thread_bytes));
+            EXPECT_LE(planned + threads * quadcount::thread_bytes,
+                      std::max(room.address_space, threads * quadcount::thread_bytes));
         }
         // At most half of the least room, past the stacks: the other half is
         // for what the plan does not count (the allocator, the input, the
         // answers).
         const std::uint64_t stacks = threads * quadcount::thread_bytes;
-        const std::uint64_t space = room.address_space == none ? none
-                                  : room.address_space > stacks ? room.address_space - stacks : 0;
+        const std::uint64_t space = room.address_space == none    ? none
+                                    : room.address_space > stacks ? room.address_space - stacks
+                                                                  : 0;
         const std::uint64_t least = std::min({space, room.cgroup, room.available});
         if (least != none) {
             EXPECT_LE(planned, least / 2);

@@ -54,12 +54,10 @@ TEST(Wide, PrintsExactDecimal)
     EXPECT_EQ(big.str(), "18446744073709551616");
     Wide most = INT64_MAX;
     for (int i = 0; i < 3; ++i) most *= INT64_MAX;  // (2^63 - 1)^4
-    EXPECT_EQ(most.str(),
-              "7237005577332262210834635695349653859421902880380109739573089701262786560001");
+    EXPECT_EQ(most.str(), "7237005577332262210834635695349653859421902880380109739573089701262786560001");
     Wide sum = most;
     sum += Wide(1);
-    EXPECT_EQ(sum.str(),
-              "7237005577332262210834635695349653859421902880380109739573089701262786560002");
+    EXPECT_EQ(sum.str(), "7237005577332262210834635695349653859421902880380109739573089701262786560002");
 }
 
 // Runs the record loop on `text`, served in pieces of `chunk` bytes.
@@ -72,9 +70,22 @@ std::string run(const std::string& text, std::size_t chunk)
 // out-of-range numbers, signs, odd whitespace, negative counts, a cut end.
 std::string random_input(std::mt19937_64& rng)
 {
-    const char* junk[] = {"x", "+", "-", "--1", "+-2", "0x10", "1.5", "007", "+8",
-                          "99999999999", "-2147483649", "2147483648", "-9223372036854775809",
-                          "9223372036854775808", "18446744073709551617", "\x80"};
+    const char* junk[] = {"x",
+                          "+",
+                          "-",
+                          "--1",
+                          "+-2",
+                          "0x10",
+                          "1.5",
+                          "007",
+                          "+8",
+                          "99999999999",
+                          "-2147483649",
+                          "2147483648",
+                          "-9223372036854775809",
+                          "9223372036854775808",
+                          "18446744073709551617",
+                          "\x80"};
     const char* space[] = {" ", "\n", "\t", "\r\n", "\v", "\f", "  "};
     std::string text;
     auto word = [&](const std::string& w) {
@@ -162,7 +173,8 @@ TEST(Records, PartsAddUpToTheWholeRun)
             std::shuffle(parts.begin(), parts.end(), rng);
             std::vector<std::string_view> views(parts.begin(), parts.end());
             auto sum = quadcount::sum_parts(views, many);
-            ASSERT_TRUE(std::holds_alternative<std::string>(sum)) << std::get<quadcount::SumFault>(sum).what << " input: " << text;
+            ASSERT_TRUE(std::holds_alternative<std::string>(sum))
+                << std::get<quadcount::SumFault>(sum).what << " input: " << text;
             ASSERT_EQ(std::get<std::string>(sum), whole) << "input: " << text << " parts " << n;
         }
     }
@@ -195,7 +207,8 @@ TEST(Records, PartsThatDoNotAddUpAreRefused)
         {{p1, part(2, 2), p3}, "b: is part 2 of 2, and a of 3"},
         {{p1, part(2, 3, "7 1 1 1 1 1 2 3 4\n"), p3}, "b: read another input than a ("},
         {{part(1, 3, text + "0 0 0 0 0 x"), p2 + "", part(3, 3, text + "0 0 0 0 0 y")}, "b: read another input"},
-        {{part(1, 3, text + "0 0 0 0 0 x"), part(2, 3, text + "0 0 0 0 0 y")}, "part 3 of 3 is missing"},  // read to the end alike
+        {{part(1, 3, text + "0 0 0 0 0 x"), part(2, 3, text + "0 0 0 0 0 y")},
+         "part 3 of 3 is missing"},  // read to the end alike
         {{p1, p2_version, p3}, "b: made by quadcount 0.9, and a by 1.0.0"},
         {{p1, p2.substr(0, p2.size() - 1), p3}, "b: cut short: its last line has no newline"},
         {{p1, p2_cut, p3_cut}, "b: did not finish: it has no closing line"},
@@ -233,7 +246,8 @@ TEST(Records, StreamsSideBySideAnswerAsOneThread)
     auto wide = [&](int n) {
         std::string t = "0";
         for (int i = 0; i < 4; ++i) t.append(" ").append(std::to_string(n));
-        for (int i = 0; i < 4 * n; ++i) t.append(" ").append(std::to_string(static_cast<std::int64_t>(rng() % 2000000001) - 1000000000));
+        for (int i = 0; i < 4 * n; ++i)
+            t.append(" ").append(std::to_string(static_cast<std::int64_t>(rng() % 2000000001) - 1000000000));
         return t.append("\n");
     };
     auto with = [](const std::string& text, const quadcount::Tuning& t, bool warn, std::string* said) {
@@ -259,11 +273,13 @@ TEST(Records, StreamsSideBySideAnswerAsOneThread)
             if (rng() % 40 == 0) text += wide(rng() % 2 ? 300 : 3000);
         }
         const bool warn = round % 3 == 0;
-        const quadcount::Share share = round % 4 == 1 ? quadcount::Share{static_cast<unsigned>(rng() % 3), 3} : quadcount::Share{};
+        const quadcount::Share share =
+            round % 4 == 1 ? quadcount::Share{static_cast<unsigned>(rng() % 3), 3} : quadcount::Share{};
         std::string said_once, said;
         const std::string once = with(text, {.parallel = 1, .share = share}, warn, &said_once);
         for (unsigned n : {2u, 3u, 8u, 64u}) {
-            ASSERT_EQ(with(text, {.parallel = threads(n), .share = share}, warn, &said), once) << n << " threads: " << text;
+            ASSERT_EQ(with(text, {.parallel = threads(n), .share = share}, warn, &said), once)
+                << n << " threads: " << text;
             ASSERT_EQ(said, said_once) << n << " threads: " << text;
         }
     }

@@ -99,8 +99,8 @@ TEST(Sort, RadixSortsKeysOfEverySpan)
 // among the ones the paths here are compiled for.
 TEST(Cpu, TargetsAsHighwaysLibraryFindsThem)
 {
-    constexpr std::int64_t mirrored = HWY_AVX3 | HWY_AVX2 | HWY_SSE4 | HWY_SSSE3 | HWY_SVE | HWY_SVE2 |
-                                      HWY_SVE_256 | HWY_SVE2_128;
+    constexpr std::int64_t mirrored =
+        HWY_AVX3 | HWY_AVX2 | HWY_SSE4 | HWY_SSSE3 | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128;
     hwy::DisableTargets(0);  // undoes any sort's choice of a path
     EXPECT_EQ(machine::highway_paths() & mirrored, hwy::SupportedTargets() & mirrored);
     EXPECT_NE(machine::highway_paths() & HWY_STATIC_TARGET, 0);

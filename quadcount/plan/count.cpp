@@ -1,5 +1,10 @@
-// Counting the picks that stay within a budget: the methods and the choice
-// between them; see count.hpp.
+// A record's plan and its count: the methods' estimated costs, the choice
+// between them, the threads and memory, and the tries after a shortage;
+// see count.hpp.
+// Cost: the estimates are O(1) a method; a side's histogram length, O(1).
+// Tested: through every count of tests/unit/ (each method forced and
+// chosen, split in parts, short of memory at each step) and by --debug
+// (tests/debug.sh).
 #include "count.hpp"
 
 #include "budget.hpp"
@@ -44,28 +49,22 @@ std::uint64_t rows_of(const Prepared& r) { return r.heads.rows.size() + r.tails.
 std::uint64_t slice_of(const Prepared& r) { return slice_for(rows_of(r)); }
 
 // Estimated cost a thread must have to be worth starting: a record that
-// costs less is counted on one thread. Gain, against every CPU's thread for
-// every record (AMD EPYC family 26 model 2, Zen 5, 2 cores, 11 pairs in
-// alternation): 20,000 records of 4 lists of 20 in [0, 10^6] take 0.13x the
-// time. One thread against two (21 pairs): 4 lists of 1,500 wide (4.8 ms
-// estimated) 0.86x, of 2,000 (8.5 ms) 0.92x, of 3,000 (19 ms) 1.09x; so
-// two from 16 ms.
+// costs less is counted on one thread. Gain: 20,000 small records in 0.13x
+// the time of a thread a CPU for each (docs/PERFORMANCE.md, "The chooser's
+// costs").
 constexpr double worth_threads = 8e6;
 
 // Costs are estimated nanoseconds on one core. The constants come from
 // `bench/run.sh costs`, which times every method on the benchmark's records
 // beside its estimate, and from `bench-count --method M --threads 1` on
-// records chosen for each constant: the lookups' on AMD EPYC family 25 model
-// 17 (Zen 4, AVX-512), the histograms' and slices' on AMD EPYC family 26
-// model 2 (Zen 5, AVX-512).
+// records chosen for each constant (docs/PERFORMANCE.md, "The chooser's
+// costs", with the processors they were fitted on).
 
 // A side's histogram of transform length n: three transforms of n log n
 // butterflies per prime, one prime per 2^31 of the bound on its entries, and
-// a few passes over n. Fitted to the fastest of 3 x 3 runs, huge pages
-// granted at once: 4 x 32,000 in +-10^6 (2^22 entries) 0.10 s, in +-3 x 10^6
-// (2^24) 0.48 s, 4 x 10^6 in [0, 10^6] (2^21, two primes) 0.097 s; each
-// within 15% of the estimate. Where the kernel compacts memory to grant huge
-// pages, a run takes up to 2.7x that (docs/PERFORMANCE.md).
+// a few passes over n. Fitted to the fastest runs, huge pages granted at
+// once, within 15% on three records; where the kernel compacts memory to
+// grant huge pages, a run takes up to 2.7x that.
 double histogram_cost(const Side& side, std::size_t n)
 {
     if (n == 0) return INFINITY;
@@ -82,13 +81,9 @@ Histogram histogram(const Side& side, std::size_t n, unsigned threads, std::uint
 }
 
 // Every head and tail made and counted, at `per_value` each, and every row
-// visited once a slice of `slice` values. Fitted by `bench-count --method
-// slices --threads 1` (AMD EPYC family 26 model 2, Zen 5): where heads are
-// sparse (fewer than one in 8 values of their span), 4 x 2,000 to 4 x 20,000
-// wide take 1.03 ns a value and 0.3 ns a row's visit, within 3%; where they
-// are dense (one in 2 or more), slices count by value and take 0.42 ns:
-// 4 x 64,000 wide 4.35 s (0.93x the estimate), 4 x 32,000 in +-10^8 0.86 s
-// (0.85x); 4 x 32,000 wide, one in 4, 1.63 s (1.0x) between the two.
+// visited once a slice of `slice` values: a value dearer where heads are
+// sparse (bins) than where they are dense (counted by value). Fitted by
+// `bench-count --method slices --threads 1` on 4 x 2,000 to 4 x 64,000.
 constexpr double sparse_value = 1.03, dense_value = 0.42, per_row = 0.3;
 double slices_cost(double values, std::uint64_t rows, std::uint64_t slice, double per_value)
 {
@@ -279,10 +274,18 @@ std::optional<Attempt> after_shortage(const Attempt& failed, double cost, const 
     return Attempt{Method::slices, failed.threads, failed.slice_elements / 2};
 }
 
-// Whether it is part `share`'s turn to count record `record` whole.
-bool my_turn(std::uint64_t record, Share share) { return record % share.n == share.k; }
-// Whether a record of estimated cost `cost` is too small to split among the parts.
-bool too_small_to_split(double cost, const Tuning& t) { return cost / t.share.n < t.split_from; }
+// How the parts take a record that the method `method` would count at
+// estimated cost `cost`: split among them, or whole by the part whose turn
+// it is by record number (the histograms, and a record whose share would
+// cost less than `split_from`). Every part decides alike. The one place
+// this is decided: make_plan() asks with the record's estimate,
+// goes_elsewhere() with a bound of it from the sizes alone.
+enum class Turn { split, mine, elsewhere };
+Turn turn(Method method, double cost, const Tuning& t, std::uint64_t record)
+{
+    if (method != Method::histograms && cost / t.share.n >= t.split_from) return Turn::split;
+    return record % t.share.n == t.share.k ? Turn::mine : Turn::elsewhere;
+}
 
 // The most the cheapest method can cost on a record of these sizes: slices'
 // cost, which the sizes bound. The bound takes the smallest slice and the
@@ -300,11 +303,10 @@ double cost_bound(const std::array<std::uint64_t, 4>& sizes)
 
 bool goes_elsewhere(const std::array<std::uint64_t, 4>& sizes, const Tuning& t, std::uint64_t record)
 {
-    if (t.share.n <= 1 || my_turn(record, t.share)) return false;
-    if (t.method != Method::cheapest && t.method != Method::slices) return false;
-    // A record too small to split goes whole to the part whose turn it is
-    // (make_plan()); its cost is at most the bound.
-    return too_small_to_split(cost_bound(sizes), t);
+    if (t.share.n <= 1 || (t.method != Method::cheapest && t.method != Method::slices)) return false;
+    // The cheapest method's cost is at most the bound: a record whose bound
+    // is too small to split is too small whatever its elements.
+    return turn(Method::slices, cost_bound(sizes), t, record) == Turn::elsewhere;
 }
 
 bool one_thread_at_most(const std::array<std::uint64_t, 4>& sizes) { return threads_for(cost_bound(sizes), 2) == 1; }
@@ -335,22 +337,21 @@ Plan make_plan(const std::array<List, 4>& lists, std::int64_t Limit, const Tunin
     Prepared r = prepared(lists, Limit, t, t.memory != 0 ? t.memory : most_memory);
     Method want = t.method;
     if (t.share.n > 1) {
-        // Whether the parts split the record, and how: decided on the record
-        // within the memory planned when none is given, never the machine's,
-        // so that every part decides alike. The histograms, and a record
-        // whose share would cost less than `split_from`, are counted whole by
-        // the part whose turn it is by record number; slices and the lookups
-        // split (count_by_slices and count_by_lookup say how).
+        // Whether the parts split the record: decided on the record within
+        // the memory planned when none is given, never the machine's, so
+        // that every part decides alike. Slices and the lookups split
+        // (count_by_slices and count_by_lookup say how).
         auto [way, cost] = choose(t.memory == 0 ? r : prepared(lists, Limit, t, most_memory), t.method, false);
-        if (way->method == Method::histograms || too_small_to_split(cost, t)) {
+        const Turn whose = turn(way->method, cost, t, record);
+        if (whose == Turn::split) {
+            want = way->method;
+        } else {
             p.share = {};
-            p.elsewhere = !my_turn(record, t.share);
+            p.elsewhere = whose == Turn::elsewhere;
             if (p.elsewhere) {
                 p.method = way->method;
                 return p;
             }
-        } else {
-            want = way->method;
         }
     }
     // The method within the memory the options give, or, where it needs more

@@ -12,7 +12,7 @@
 // Tested: tests/unit/test_input.cpp, the same value for every cut of random
 // inputs, and a different one for every single-bit change of short ones.
 // Gain: quadcount --part reads its input at the same speed with it
-// (docs/PERFORMANCE.md, "Parts that identify themselves").
+// (docs/PERFORMANCE.md, "Input, output and `--invalid`").
 #pragma once
 
 #include <array>

@@ -10,7 +10,7 @@
 // the workers and the caller, never more.
 // Cost: a lock and a wake-up per job (microseconds), against jobs of up to
 // about 16 ms.
-// Tested: tests/unit/test_quadcount.cpp (random streams at 1 to 64 threads,
+// Tested: tests/unit/test_quadcount_records.cpp (random streams at 1 to 64 threads,
 // byte for byte the one-thread answers; a failure in the middle); the
 // interactive, memory and I/O-fault scripts at many threads; TSan preset.
 // Gain: 1,000 records of 4 x 1,000 wide on 2 CPUs in about half the time of

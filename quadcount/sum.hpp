@@ -41,7 +41,7 @@ struct SumFault {
 // line), answers missing or added (not the closing line's count), a line
 // that is not a count, and parts that do not belong together: made by
 // another version, of another N or of another input, a part given twice or
-// missing. Cost: linear in the bytes. Tested: tests/unit/test_quadcount.cpp,
+// missing. Cost: linear in the bytes. Tested: tests/unit/test_quadcount_records.cpp,
 // against the whole run and on each fault; tests/parts.sh, on real parts.
 std::variant<std::string, SumFault> sum_parts(std::span<const std::string_view> parts,
                                               std::span<const std::string> names);

@@ -10,6 +10,8 @@
 // Cost: one right-to-left pass over the trailing zeros, in place. Tested
 // exhaustively against a brute-force search for 1 <= N <= 1,000,000 and
 // against the straightforward design on long and non-canonical tokens.
+// Gain: 30-62x faster than the straightforward design (docs/PERFORMANCE.md,
+// "The programs against their baselines").
 #pragma once
 
 #include "tokens/loop.hpp"

@@ -1,5 +1,11 @@
 // The short path of summinus, to be inlined in the token loop and in the
 // block path, and the bytes that keep a block from those paths.
+// Cost: a token of up to 16 bytes from one vector and a bit mask, no loop.
+// Tested: against the general rewrite on the token tables and random blocks
+// of tests/unit/test_digits.cpp, on each path; by the differential fuzz
+// target.
+// Gain: the lean token path 0.91x the time on 10^7 numbers of 1-4 digits
+// (docs/PERFORMANCE.md, "The digit filters").
 #pragma once
 
 #include "tokens/loop.hpp"

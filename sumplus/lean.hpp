@@ -1,7 +1,10 @@
 // What the lean paths of sumplus share: the table of short lines, and the
-// bytes of a block that they cannot take on trust. Gain of the lean token
-// path, on the portable path against none, AMD EPYC family 26 model 2 (Zen 5), medians of 11 pairs in alternation:
-// 0.83x the time on 10^7 numbers of 1-4 digits, 1.04x (noise) on 1-13.
+// bytes of a block that they cannot take on trust.
+// Cost: one table load a short token.
+// Tested: through the paths that use it (tests/unit/test_digits.cpp) against
+// the straightforward design, and by the differential fuzz target.
+// Gain: the lean token path 0.83x the time on 10^7 numbers of 1-4 digits
+// (docs/PERFORMANCE.md, "The digit filters").
 #pragma once
 
 #include "tokens/loop.hpp"

@@ -13,12 +13,12 @@
 // number) is declined.
 //
 // Cost: about 45 vector and scalar operations and four table loads; one
-// branch declines, one seldom taken drops a leading 0. Against the general
-// rewrite, in the process alone: 0.77x the time on tokens of 8 digits (AMD
-// EPYC, family 25, model 17).
+// branch declines, one seldom taken drops a leading 0.
 // Tested: against the general rewrite on every integer from -100,000 to
 // 1,000,000 and on random numbers of up to 16 bytes dense with 0, 1, 8 and
 // 9 (test_digits.cpp), and by the differential tests and fuzz target.
+// Gain: 0.92x the time of the general rewrite on tokens of 1-13 digits
+// (docs/PERFORMANCE.md, "The digit filters").
 #pragma once
 
 #include "tokens/loop.hpp"

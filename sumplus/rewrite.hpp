@@ -19,6 +19,8 @@
 // are 64-bit, so no length wraps. Tested exhaustively against a brute-force
 // search for -100,000 <= N <= 1,000,000 and against the straightforward
 // prefix-sum design on long and non-canonical tokens.
+// Gain: 23-51x faster than the straightforward design on short numbers
+// (docs/PERFORMANCE.md, "The programs against their baselines").
 #pragma once
 
 #include "long.hpp"

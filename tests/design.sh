@@ -34,5 +34,14 @@ while IFS= read -r name; do
   failures=$((failures + 1))
 done < <(grep -o '`[^`]*`' "$root/docs/DESIGN.md" | tr -d '`' | sort -u)
 
+# Every section of docs/PERFORMANCE.md that a comment points to is there
+# (a reference may run over lines of a comment).
+while IFS=: read -r file section; do
+  grep -qxF "## $section" "$root/docs/PERFORMANCE.md" ||
+    { echo "FAIL $file points to docs/PERFORMANCE.md, \"$section\", which has no such section"; failures=$((failures + 1)); }
+done < <(cd "$root" && find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.hpp' -o -name '*.inc' -o -name CMakeLists.txt \) -print |
+         xargs perl -0777 -ne 'while (/PERFORMANCE\.md,\s*(?:\/\/\s*)?"((?:[^"\/]|\/(?!\/))*(?:\s*\/\/\s*(?:[^"\/]|\/(?!\/))*)*)"/g) {
+           (my $s = $1) =~ s/\s*\/\/\s*/ /g; print "$ARGV:$s\n" }')
+
 [ $failures -eq 0 ] && echo "docs/DESIGN.md names every product file, and only what is in the tree"
 [ $failures -eq 0 ]

@@ -2,6 +2,12 @@
 // against the form of a canonical number, then answered by the general
 // rewrite, one at a time. Slower than answer_tokens(), and only taken when
 // asked; the answers are the same bytes.
+// Cost: O(1) a byte, a token at a time.
+// Tested: a table of non-canonical tokens from a generator, against the
+// form's definition, and the answers against the loop's
+// (tests/unit/test_digits.cpp, tests/invalid.sh).
+// Gain: none sought; `--invalid=warn` takes sumplus about 4x the time
+// (docs/PERFORMANCE.md, "Input, output and `--invalid`").
 #pragma once
 
 #include "io/invalid.hpp"

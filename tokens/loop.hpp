@@ -1,4 +1,13 @@
-// The token loop shared by the digit-string filters.
+// The token loop shared by the digit-string filters: tokens found a block of
+// 64 bytes at a time from bit masks (masks.hpp) and answered in place, a
+// token too long for the window handed to the program's long path.
+// Cost: O(1) a byte, the answers written a batch at a time.
+// Tested: through both filters against the straightforward design, the
+// input cut at every offset, on every path (tests/unit/test_digits.cpp);
+// by the differential fuzz targets.
+// Gain: sumplus 1.2-1.6x and summinus 1.0-1.3x the time of `cat` on 10^7
+// short numbers (docs/PERFORMANCE.md, "The programs against their
+// baselines").
 #pragma once
 
 #include "io/input.hpp"
@@ -80,8 +89,7 @@ public:
 private:
     // Answers are written a batch of input at a time into room reserved
     // for them. Any size from 512 bytes to 8 KiB takes the same time, within
-    // 3% (5 x 10^7 numbers of 1-4 digits, medians of 9, AMD EPYC family 26
-    // model 2).
+    // 3% (docs/PERFORMANCE.md, "The digit filters").
     static constexpr std::size_t batch_bytes = 2048;
 
     // Answers the tokens that end inside the bytes in hand, in place, found

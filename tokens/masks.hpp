@@ -1,6 +1,10 @@
 // Bit masks of a token stream's bytes, 16 or 64 at a time (bit i for byte
 // i): which are whitespace, digits, '-' and '0'. The digit filters find their
 // tokens, and vouch for them, from these.
+// Cost: a few vector compares and a movemask for 16 or 64 bytes.
+// Tested: through the token loop on every path (tests/unit/test_digits.cpp).
+// Gain: what lets the loop find tokens without a branch a byte
+// (docs/PERFORMANCE.md, "The digit filters").
 #pragma once
 
 #include "io/input.hpp"

@@ -3,12 +3,14 @@
 //
 // `portable` answers a token at a time and runs everywhere. `avx2` answers
 // every token of a block of 64 fit bytes at once, with 32-byte vectors.
-// Gain of the avx2 path against the portable one, on 10^7 numbers of 1-4
-// digits: sumplus 0.73x the time, summinus 0.56x (AMD EPYC family 26 model
-// 2, Zen 5; docs/PERFORMANCE.md, "2026-12-09: AMD EPYC, family 26, model
-// 2"). On Zen 4 a block path with 64-byte vectors was no faster, so there is
-// none ("2026-12-09: AMD EPYC, family 25, model 17"). Every path gives the
-// same bytes; the tests run each the processor has.
+// Every path gives the same bytes.
+// Tested: every path the processor has, each forced, against the
+// straightforward design (tests/unit/test_digits.cpp) and by fuzzing.
+// Cost: O(1) a byte; the avx2 path's block costs the same however many
+// tokens it holds.
+// Gain: the avx2 path on 10^7 numbers of 1-4 digits, sumplus 0.73x the
+// time of the portable one, summinus 0.56x; 64-byte vectors were no faster
+// (docs/PERFORMANCE.md, "The digit filters").
 #pragma once
 
 #include <string>

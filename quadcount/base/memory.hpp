@@ -15,8 +15,8 @@ namespace quadcount {
 // Whether large arrays ask for huge pages: a setting of the whole process,
 // on unless a program's main turns it off before any count, as bench-count
 // --no-huge-pages does to measure their gain: 4 x 10^6 narrow values take
-// 0.42x the time with them (AMD EPYC family 26 model 2, Zen 5;
-// docs/PERFORMANCE.md, "2026-12-09, second pass").
+// 0.42-0.92x the time with them (docs/PERFORMANCE.md, "Histograms and the
+// transform").
 inline bool& huge_pages()
 {
     static bool on = true;

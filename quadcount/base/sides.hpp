@@ -44,10 +44,10 @@ struct Side {
     }
 
     // Estimated nanoseconds at_most() takes: a binary search per row, or one
-    // walk of both lists, whose steps are mispredicted branches. Measured by
-    // `bench/run.sh costs` on AMD EPYC family 25 model 17: a search step on
-    // shape (10^6, 1, 1, 10^6), a walk step on (1, 1, 10^6, 10^6) and
-    // (10^6, 10^6, 1, 1).
+    // walk of both lists, whose steps are mispredicted branches. Fitted by
+    // `bench/run.sh costs`: a search step on shape (10^6, 1, 1, 10^6), a walk
+    // step on (1, 1, 10^6, 10^6) and (10^6, 10^6, 1, 1) (docs/PERFORMANCE.md,
+    // "The chooser's costs").
     static constexpr double search_step = 0.9, walk_step = 3.5;
     double search_cost() const { return double(rows.size()) * double(std::bit_width(cols.size()) + 1) * search_step; }
     double walk_cost() const { return double(rows.size() + cols.size()) * walk_step; }

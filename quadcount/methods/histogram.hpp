@@ -1,5 +1,6 @@
-// Counting from histograms (histogram.cpp has the details): a side's
-// values as a histogram, made by convolving those of its two lists.
+// Counting from histograms (histogram.cpp has the details, cost, tests and
+// gain): a side's values as a histogram, made by convolving those of its
+// two lists.
 #pragma once
 
 #include "quadcount/base/sides.hpp"

@@ -6,12 +6,12 @@
 // Histogram; a row of the outer side stops at its first value that pairs
 // with nothing. A share of a split count takes its part of the outer pairs
 // in row order; its pairs are split evenly among the threads.
-// Gain: the way for lopsided shapes: lists of 10^6, 10^6, 1 and 1 wide
-// values take 0.008 s by tails, where slices are estimated at 2.5 hours
-// (`bench-count --methods`, AMD EPYC family 26 model 2).
 // Tested: by_heads, by_tails and both histogram variants against a
 // brute-force count on random records, and against the other methods on
 // longer lists, on one to four threads.
+// Gain: the way for lopsided shapes: lists of 10^6, 10^6, 1 and 1 wide
+// values in under a tenth of a second, where slices are estimated at hours
+// (docs/PERFORMANCE.md, "The programs against their baselines").
 #include "methods.hpp"
 
 #include "quadcount/base/parallel.hpp"
@@ -31,9 +31,9 @@ u128 count_by_lookup(const Side& outer, const Inner& inner, std::int64_t Limit, 
     const std::uint64_t pairs = static_cast<std::uint64_t>(u128{all} * (share.k + 1) / share.n) - first;
     // 16 tasks a thread: a row stops at its first value above `top`, so
     // stretches of pairs cost unevenly, and a thread that ends early takes
-    // another; a long count shows its progress a task at a time. Gain, 2
-    // threads on 1.21 x 10^8 pairs by heads (AMD EPYC family 26 model 2,
-    // medians of 3): one task a thread took 1.6x the time; 64 the same as 16.
+    // another; a long count shows its progress a task at a time. Gain: one
+    // task a thread took 1.6x the time on 2 threads; 64 the same as 16
+    // (docs/PERFORMANCE.md, "Threads").
     const std::uint64_t wanted = 16u * threads;
     const auto tasks = static_cast<std::size_t>(std::min<std::uint64_t>(pairs, wanted));
     if (tasks == 0) return 0;

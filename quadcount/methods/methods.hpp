@@ -37,7 +37,7 @@ std::vector<std::int64_t> slice_paths();
 // 48 Ki rows 4 a row, from 256 Ki to 1 Mi, as the rows' visits come to
 // outweigh the cache. It depends on the record alone. Gain: against 128 Ki
 // always, 4 x 2,000 wide 0.89x the time, 4 x 128,000 0.22x
-// (docs/PERFORMANCE.md, "slices past 4 x 64,000").
+// (docs/PERFORMANCE.md, "The slice").
 std::uint64_t slice_for(std::uint64_t rows);
 // The smallest slice slice_for() gives.
 constexpr std::uint64_t least_slice = std::uint64_t{1} << 15;

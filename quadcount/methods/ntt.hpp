@@ -11,16 +11,14 @@
 // most levels run within the cache; eight lanes at a time with AVX2 where
 // the processor has it, the last three levels fused within a vector. They
 // stay AVX2 intrinsics: the same butterflies in Highway's portable
-// operations (levels of a vector or more; the shorter ones scalar) took, for
-// one forward transform on AMD EPYC family 25 model 17, medians of 5 in two
-// runs each:
-//   2^21: 0.0125-0.0168 s (Highway AVX2), 0.0120-0.0203 s (Highway AVX-512),
-//         against 0.0065-0.0097 s with these intrinsics;
-//   2^24: 0.122-0.125 s (AVX2), 0.122-0.135 s (AVX-512), against 0.081-0.091 s.
+// operations took 1.3-2x their time (docs/PERFORMANCE.md, "Histograms and
+// the transform").
 // Cost: O(k n log n) for n = bit_ceil(|a| + |b| - 1) and k <= 3 primes;
 // 4 n bytes per prime, and scratch and twiddles per prime running.
 // Tested: against the schoolbook product with and without AVX2, at the edges
 // where it takes one more prime, and at the longest transform, 2^24.
+// Gain: the histograms' convolution; its cache blocking 0.73x the time at
+// 2^23 entries (docs/PERFORMANCE.md, "Histograms and the transform").
 #pragma once
 
 #include "quadcount/base/types.hpp"

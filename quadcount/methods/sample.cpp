@@ -20,8 +20,7 @@ namespace {
 // an array as wide as the slice, touched at random; the sparser the heads,
 // the wider the array for the same values, and past the second-level cache
 // each unit costs more. Fitted to 16 and 32 parts of 4 x 32,000, 4 x 64,000
-// and 4 x 128,000 wide, one thread: the largest of 8 parts of 4 x 128,000
-// 1.10x their mean, was 1.29x (docs/PERFORMANCE.md, "The cut").
+// and 4 x 128,000 wide, one thread (docs/PERFORMANCE.md, "The cut").
 double per_unit(std::uint64_t slice)
 {
     return slice <= (std::uint64_t{1} << 17) ? 0.15 : slice <= (std::uint64_t{1} << 18) ? 0.3 : 1.0;

@@ -6,17 +6,11 @@
 // Cost: O(s) for s = 8 Ki to 32 Ki points a side (2,048 a part), sorted by
 // radix.
 // Tested: through the count by slices, split in up to 64 parts and on up to
-// four threads, against brute force and the other methods; the parts' balance
-// by bench/run.sh threads.
-// Gain: the cut by sampled time, against equal stretches of the line, is what
-// lets N threads or parts each take an Nth of the work (docs/PERFORMANCE.md,
-// "threads and parts"); points as 8-byte keys drawn without a division,
-// against 24-byte points, take a part of 64 of 4 x 32,000 wide from 43.1 ms
-// to 41.9 ms of CPU time (AMD EPYC family 26 model 2, Zen 5); sorting them
-// by radix rather than std::sort, and counting the heads near each point as
-// a window moves rather than from a table of sums, from 44.9 ms to 43.0 ms
-// (the mean over the 64 parts of medians of 3, in alternation, the machine
-// running slow).
+// four threads, against brute force and the other methods; the weights'
+// order by slice size (tests/unit/test_quadcount_methods.cpp); the parts'
+// balance by bench/run.sh threads.
+// Gain: the largest of 8 parts 1.1-1.3x their mean, where a cut by values
+// alone gave 2.0x (docs/PERFORMANCE.md, "The cut").
 #pragma once
 
 #include "quadcount/base/sides.hpp"
@@ -28,10 +22,8 @@
 namespace quadcount::slices {
 
 // A slice at most this many times as wide as its heads are many is counted
-// by value, not by bins. Gain (AMD EPYC family 26 model 2, Zen 5, one
-// thread): 4 x 32,000 wide values take 0.82x the time of bins (1.75 s
-// against 2.13 s), 4 x 16,000 0.94x; 2 and 8 times as wide took 1.18x and
-// 1.02x the time of 4 on 4 x 32,000.
+// by value, not by bins. Gain: 4 x 32,000 wide 0.82x the time of bins
+// (docs/PERFORMANCE.md, "Slices: bins and counts by value").
 constexpr std::size_t by_value_width = 4;
 
 // The part of the value line where heads can pair with a tail: from the

@@ -1,11 +1,12 @@
 // The count by slices' vector kernels; see slice_kernels.hpp.
 // Vector paths: Highway's AVX-512, AVX2, SSE4 and scalar code from one
-// source; the widest the processor has, unless forced. On 4 x 8,000 wide
-// values, one thread, AMD EPYC family 25 model 17, medians in alternation:
-// AVX-512 0.17 s (four heads a bin), AVX2 0.21 s (two), SSE4 0.35 s, scalar
-// 1.0 s; slices of 64 Ki to 256 Ki values alike within the noise.
-// Tested: against brute force on every path (test_quadcount.cpp), with
-// slices of one to five elements, so that each kernel meets every edge.
+// source; the widest the processor has, unless forced.
+// Cost: O(1) a value made or looked up, a vector of them at a time.
+// Tested: against brute force on every path, with slices of one to five
+// elements, so that each kernel meets every edge
+// (tests/unit/test_quadcount_methods.cpp).
+// Gain: AVX-512 0.81x the time of AVX2 and 0.17x scalar code on 4 x 8,000
+// wide (docs/PERFORMANCE.md, "Slices: bins and counts by value").
 
 // Plain types, declared once however often Highway includes this file.
 #ifndef QUADCOUNT_SLICE_KERNELS_TYPES

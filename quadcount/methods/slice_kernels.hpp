@@ -1,7 +1,7 @@
 // The vector kernels of the count by slices (slices.cpp): for one slice of
 // the value line, the heads and the tails made from one side's rows and
 // columns, and the tails' counts of heads at most them, on every vector path
-// this build and the processor have.
+// this build and the processor have. Cost, tests and gain: slice_kernels.cpp.
 #pragma once
 
 #include <cstddef>

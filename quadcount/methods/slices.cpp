@@ -22,21 +22,14 @@
 // counts. A slice that overflows is narrowed; one a single value wide is
 // counted from the number of heads and tails at that value, however many.
 // Cost: O(H + T) for the H heads and T tails in the stretch, plus O(rows)
-// per slice and O(rows + cols) per thread, or O(rows log cols) where the
-// rows are few; and the sample's, where the count is split. (Under
-// callgrind, 64 threads take 1.9% more instructions than one on 4 x 16,000
-// wide, and took 5.3% more with a bisection a row always.) Memory: up to 28
-// bytes an element of twice the slice (room to overflow): a few MiB a
-// thread, and 41 MiB at the peak for one thread on 4 x 128,000 (1 Mi slices).
-// Vector paths: those of slice_kernels.hpp, the default unless forced.
-// Gain: the way for wide values. One thread on 4 x 64,000 wide takes 4.6 s,
-// where slices that each placed every row's cursor took 19.5 s, and 4 x
-// 128,000 15 s; sorting the slices with vqsort and merging took 2.5-4x the
-// time of the bins (docs/PERFORMANCE.md, "2026-12-10: parts, threads and
-// large records" and "2026-12-10: slices past 4 x 64,000").
-// Tested: against brute force with slices of one to five elements, on
-// every vector path, one to three threads and split in up to 64 parts; against
-// the other methods on longer lists; by fuzzing with random slice sizes.
+// per slice and O(rows + cols) per thread; and the sample's, where the count
+// is split. Memory: up to 28 bytes an element of twice the slice (room to
+// overflow), a few MiB a thread. Vector paths: those of slice_kernels.hpp.
+// Tested: against brute force with slices of one to five elements, on every
+// vector path, one to three threads and split in up to 64 parts; against the
+// other methods on longer lists; by fuzzing with random slice sizes.
+// Gain: the way for wide values, 6.4-7.7x the floor of making every value
+// once from 4 x 64,000 on (docs/PERFORMANCE.md, "Growth with n").
 
 #include "methods.hpp"
 #include "quadcount/base/parallel.hpp"
@@ -186,9 +179,9 @@ private:
     // The largest hi' in (lo, hi) with [lo, hi') fitting, [lo, lo + 1) known
     // to fit: all but the last value, where a slice most often overflows (the
     // tails floored at 0 all share the line's last value), else by bisection
-    // on exact counts. Gain: the last of 8 parts of 4 x 32,000 wide spent 7%
-    // of its time in 19 steps of bisection, and spends 1.9% now (perf, AMD
-    // EPYC family 26 model 2, Zen 5).
+    // on exact counts. Gain: the last of 8 parts of 4 x 32,000 wide spends
+    // 1.9% of its time finding the fit, was 7% (docs/PERFORMANCE.md, "Slices:
+    // bins and counts by value").
     std::int64_t widest_fit(const Edge& edge, std::int64_t lo, std::int64_t hi) const
     {
         if (hi - 1 > lo && fits(edge, hi - 1)) return hi - 1;

@@ -4,7 +4,7 @@
 // keys, four for the sample's keys of up to 44 bits.
 // Cost: O(n) a pass, plus 2^11 counters; n keys of scratch.
 // Tested: against std::sort on random keys of every span from 1 bit to 64,
-// negative, repeated and at the extremes (test_quadcount.cpp), and through
+// negative, repeated and at the extremes (tests/unit/test_quadcount_sort.cpp), and through
 // every count whose lists it sorts.
 // Gain: for the lists, sort.hpp (radix_from); for the sample's keys, sample.hpp.
 #pragma once

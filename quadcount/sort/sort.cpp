@@ -25,10 +25,9 @@ namespace {
 
 // vqsort, from the plugin installed beside the program (vqsort_plugin.hpp),
 // loaded at the first sort that takes it: loading Highway's libraries costs
-// about 3.5 ms (AMD EPYC family 26 model 2, Zen 5: 4.2 ms against 0.7 ms for
-// a program that links nothing, 500 starts), which every run would pay
-// though most sort only short lists. Gain (same processor, 15 runs in
-// alternation): 4 lists of 2,000 wide take 0.87-0.89x the time.
+// a few milliseconds, which every run would pay though most sort only short
+// lists. Gain: 4 lists of 2,000 wide take 0.87-0.89x the time
+// (docs/PERFORMANCE.md, "Sorting the lists").
 class Vqsort {
 public:
     // The plugin, or null where it cannot be loaded; then `why` says why.

@@ -1,17 +1,21 @@
-// Sorting 32-bit keys with Highway's vqsort, on the vector path that is
-// fastest on this processor. vqsort comes in a plugin of ours, loaded at the
-// first sort that takes it (vqsort_plugin.hpp).
+// Sorting 32-bit keys, ascending: a sorting network in registers for lists
+// of up to 16 vectors (short_sort.hpp), std::sort below `radix_from` keys,
+// a radix sort (radix_sort.hpp) below `calibrate_from`, and Highway's
+// vqsort from there, on the vector path that is fastest on this processor.
+// vqsort comes in a plugin of ours, loaded at the first sort that takes it
+// (vqsort_plugin.hpp).
+// Cost: O(n) a key for the radix sort, O(n log n) otherwise.
+// Tested: every path against std::sort at the edges of each length, with
+// and without the plugin (tests/unit/test_quadcount_sort.cpp).
+// Gain: 4 x 32,000 wide read and sorted in 0.42x the time of std::sort
+// (docs/PERFORMANCE.md, "Sorting the lists").
 //
 // vqsort would take the widest path the processor has, and that is not
 // always the fastest: its AVX-512 paths store through vpcompressd, which
-// some processors run in microcode (AMD family 25, Zen 4: there they sort
-// 7x slower than the AVX2 path, and slower than std::sort). So the first
+// some processors run in microcode, 7x slower than their AVX2 path. So the first
 // sort of at least `calibrate_from` keys times every path the processor has
 // on the same 8,192 random keys, best of two, and keeps the fastest for the
-// rest of the process; it costs about a millisecond. Shorter sorts use a
-// radix sort (radix_sort.hpp) from `radix_from` keys, std::sort below, and
-// lists of up to 16 vectors a sorting network in registers (short_sort.hpp).
-// A path can also be forced, for tests and benchmarks; it holds for the
+// rest of the process; it costs about a millisecond. A path can also be forced, for tests and benchmarks; it holds for the
 // sorting network too.
 //
 // vqsort's path is a setting of the whole process: sorts run on one thread
@@ -26,12 +30,9 @@
 namespace quadcount {
 
 constexpr std::size_t calibrate_from = std::size_t{1} << 15;
-// Gain, against std::sort (AMD EPYC family 26 model 2, Zen 5, medians over
-// fresh random keys): 32,000 keys in +-10^9 0.10x the time (4.8 against
-// 46.6 ns a key), in +-1000 0.07x; 257 keys 0.51x and 0.23x; 128 keys in
-// +-10^9 0.94x, 65 keys 1.9x, so std::sort below 128. Loaded, vqsort takes
-// 2.0-2.2 ns a key at 32,000: loading it for one record of four such lists
-// would cost more than it saves.
+// The radix sort takes lists from 128 keys, where it starts to beat
+// std::sort; vqsort from 32 Ki, where its loading pays for itself on one
+// record (docs/PERFORMANCE.md, "Sorting the lists").
 constexpr std::size_t radix_from = 128;
 
 // Those of them that sort, widest first.

@@ -4,7 +4,7 @@
 # quadcount's parts, each run on the whole input, add up (quadcount --sum)
 # to the whole run's lines, and --sum refuses parts that stopped early or
 # were cut short; the digit filters' lines through `parallel --pipe -k`,
-# with END honoured by the cut the README gives, are the whole run's.
+# with END honoured by the cut docs/CLUSTERS.md gives, are the whole run's.
 # Exit 77 (skipped) where GNU parallel is missing.
 set -u
 bin=$1
@@ -75,7 +75,7 @@ if command -v bc > /dev/null; then
 fi
 
 # The digit filters: a token never spans a line, so parallel's line blocks
-# serve; END ends only its own block there, so the README's cut goes first.
+# serve; END ends only its own block there, so docs/CLUSTERS.md's cut goes first.
 cut_at_end() { LC_ALL=C sed -E '/(^|[[:space:]])END([[:space:]]|$)/{s/(^|[[:space:]])END([[:space:]].*)?$/\1/;q}'; }
 awk 'BEGIN { srand(6); for (i = 0; i < 20000; i++) { s = ""; for (j = 0; j < 1 + i % 5; j++) s = s int(rand() * 1e6) " "; print s } }' > "$tmp/tokens"
 { head -n 12000 "$tmp/tokens"; echo "5 6 END 7"; tail -n 8000 "$tmp/tokens"; } > "$tmp/ended"

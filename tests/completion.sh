@@ -49,7 +49,13 @@ typed() {  # WANT KEYS...: the last line of the screen after the keys and an X
   local want=$1 line   # (the screen drops a line's trailing spaces, not the X after them)
   shift
   tmux -L "$server" send-keys "$@"
-  sleep 0.2
+  # The X once the completion shows, however long a loaded machine takes.
+  local before=${want%X}
+  before=${before%"${before##*[! ]}"}
+  for _ in $(seq 50); do
+    [ "$(tmux -L "$server" capture-pane -p | grep -v '^$' | tail -n 1)" = "$before" ] && break
+    sleep 0.1
+  done
   tmux -L "$server" send-keys X
   for _ in $(seq 30); do
     line=$(tmux -L "$server" capture-pane -p | grep -v '^$' | tail -n 1)

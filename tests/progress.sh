@@ -72,6 +72,12 @@ typed_ctrl_c() {
   done
   tmux -L "$server" capture-pane -p | grep -q 'quadcount: record 1: .*done' || fail "$cols columns: no status line in tmux"
   tmux -L "$server" send-keys C-c
+  # Typed once the shell is back, as a person types after the prompt: keys
+  # typed sooner are echoed by the terminal while the program still dies.
+  for _ in $(seq 50); do
+    tmux -L "$server" capture-pane -p | grep -v '^$' | tail -n 1 | grep -q '[#$] *$' && break
+    sleep 0.1
+  done
   tmux -L "$server" send-keys 'echo "status $?"' Enter
   for _ in $(seq 50); do
     tmux -L "$server" capture-pane -p | grep -q '^status ' && break

@@ -44,7 +44,11 @@ touch numbers.txt part.1
 server="numfilters-completion-$$"
 tmux -L "$server" -f /dev/null new-session -d -x 100 -y 20 "bash --norc --noprofile" || fail "tmux did not start"
 trap 'tmux -L "$server" kill-server 2> /dev/null; rm -rf "$tmp"' EXIT
+# Each key once the shell shows it is ready, however long a loaded machine
+# takes: the first prompt, then the cleared screen with the new one.
+for _ in $(seq 100); do tmux -L "$server" capture-pane -p | grep -q . && break; sleep 0.1; done
 tmux -L "$server" send-keys "PS1='$ '; source '$file'; clear" Enter
+for _ in $(seq 100); do [ "$(tmux -L "$server" capture-pane -p | grep -v '^$')" = '$' ] && break; sleep 0.1; done
 typed() {  # WANT KEYS...: the last line of the screen after the keys and an X
   local want=$1 line   # (the screen drops a line's trailing spaces, not the X after them)
   shift

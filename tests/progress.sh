@@ -63,7 +63,7 @@ typed_ctrl_c() {
   local cols=$1 server="quadcount-test-$$" screen
   tmux -L "$server" -f /dev/null new-session -d -x "$cols" -y 12 "bash --norc --noprofile" || {
     fail "tmux did not start"; return; }
-  for _ in $(seq 50); do tmux -L "$server" capture-pane -p | grep -q . && break; sleep 0.1; done  # the prompt
+  for _ in $(seq 100); do tmux -L "$server" capture-pane -p | grep -q . && break; sleep 0.1; done  # the prompt
   tmux -L "$server" send-keys "'$prog' --parallel=1 < '$tmp/64000' > /dev/null" Enter
   # the line at its longest: once it can say how much is done
   for _ in $(seq 100); do

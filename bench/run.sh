@@ -163,6 +163,9 @@ bench_costs() {
     echo "== $name"
     # shellcheck disable=SC2086
     "$count" --methods "$(quad $r)"
+    # The program's own choice, as --debug tells it.
+    # shellcheck disable=SC2086
+    "$bin/quadcount" --debug --parallel=1 < "$(quad $r)" 2>&1 > /dev/null | sed 's/^/  the program: /'
   done
 }
 

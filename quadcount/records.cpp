@@ -123,7 +123,7 @@ u128 count_lists(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& t
                          static_cast<unsigned long long>(number));
         return 0;
     }
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = tell ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     prepare(lists, t);
     const Plan plan = make_plan(lists, Limit, t, number);
     Progress progress;

@@ -12,24 +12,28 @@ prog=$1
 source "$(dirname "$0")/support/expect.sh"
 
 # 4 lists of n values in +-10^9: 4 x 48,000 takes seconds on one thread on
-# any machine (3 s on a Zen 5), 4 x 64,000 more; 4 x 1,000 milliseconds.
+# any machine (3 s on a Zen 5), 4 x 64,000 more; 4 x 1,000 milliseconds. A
+# sanitized build takes several times as long: shorter lists do there, still
+# estimated at over a second.
+long=48000 longer=64000
+grep -qa __asan_init "$prog" && long=32000 longer=40000
 wide() {
   awk -v n="$1" 'BEGIN { srand(2); print 0, n, n, n, n
                          for (i = 0; i < 4 * n; i++) print int(rand() * 2e9) - 1e9 }' > "$tmp/$1"
 }
-wide 48000
-wide 64000
+wide $long
+wide $longer
 wide 1000
 
 # The bytes written to the terminal, and each update as the screen shows it.
 terminal() { sed '1d;$d' "$tmp/typescript"; }  # script(1) frames them with a line before and after
 updates() { terminal | tr '\r' '\n' | sed 's/\x1b\[K//g' | grep -a '^quadcount: '; }
 
-"$prog" < "$tmp/48000" > "$tmp/want" 2> "$tmp/err" || fail "status $? without a terminal"
+"$prog" < "$tmp/$long" > "$tmp/want" 2> "$tmp/err" || fail "status $? without a terminal"
 [ -s "$tmp/err" ] && fail "standard error not a terminal, yet written: $(head -c 200 "$tmp/err")"
 
 # A whole run at 200 columns: updates whole, the last erased before the answer.
-script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/48000' > '$tmp/got'" "$tmp/typescript" > /dev/null ||
+script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/$long' > '$tmp/got'" "$tmp/typescript" > /dev/null ||
   fail "status $? on a terminal"
 cmp -s "$tmp/got" "$tmp/want" || fail "the answer differs on a terminal"
 updates | grep -aq '^quadcount: record 1: .*% done, .* s elapsed, about .* s left$' ||
@@ -42,7 +46,7 @@ updates | grep -aq '^quadcount: record 1: .*% done, .* s elapsed, about .* s lef
 # it dies by that signal, its updates fit, and the last is erased.
 stopped() {
   local signal=$1 cols=$2 status longest
-  script -qec "stty cols $cols; set -m; '$prog' --parallel=1 < '$tmp/64000' > /dev/null & sleep 1.5; kill -$signal \$!; wait \$!; echo \" status \$?\"" \
+  script -qec "stty cols $cols; set -m; '$prog' --parallel=1 < '$tmp/$longer' > /dev/null & sleep 1.5; kill -$signal \$!; wait \$!; echo \" status \$?\"" \
     "$tmp/typescript" > /dev/null
   status=$(grep -ao ' status [0-9]*' "$tmp/typescript" | tail -n 1)
   [ "$status" = " status $((128 + $(kill -l "$signal")))" ] || fail "$signal: not ended by it but$status"
@@ -64,7 +68,7 @@ typed_ctrl_c() {
   tmux -L "$server" -f /dev/null new-session -d -x "$cols" -y 12 "bash --norc --noprofile" || {
     fail "tmux did not start"; return; }
   for _ in $(seq 100); do tmux -L "$server" capture-pane -p | grep -q . && break; sleep 0.1; done  # the prompt
-  tmux -L "$server" send-keys "'$prog' --parallel=1 < '$tmp/64000' > /dev/null" Enter
+  tmux -L "$server" send-keys "'$prog' --parallel=1 < '$tmp/$longer' > /dev/null" Enter
   # the line at its longest: once it can say how much is done
   for _ in $(seq 100); do
     tmux -L "$server" capture-pane -p | grep -q 'quadcount: record 1: .*done' && break

@@ -5,7 +5,13 @@
 // them. Plugin and program are built from one tree against the same Highway
 // headers, whose target bits they share; `abi` and `size` turn away a stray
 // copy of another build.
-#pragma once
+// Cost: one dlopen at the first long sort; a call a sort.
+// Tested: every sort path with the plugin loaded
+// (tests/unit/test_quadcount_sort.cpp); the installed program, and one
+// copied without its plugin, which sorts by std::sort and says so once
+// (tests/package.sh).
+// Gain: a run that sorts no long list starts in 1.5 ms, not 4.4 ms
+// (docs/PERFORMANCE.md, "Sorting the lists").
 
 #include <cstddef>
 #include <cstdint>

@@ -86,18 +86,24 @@ std::string in_time(double seconds)
     return text;
 }
 
+// --debug's line for record `record`, which another part counts whole:
+// this part answers 0 (`how`: what it did with the lists).
+std::string told_elsewhere(std::uint64_t record, const Tuning& t, const char* how)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "quadcount: record %llu: whole by part %llu/%u: 0 here%s\n",
+                  static_cast<unsigned long long>(record), static_cast<unsigned long long>(record % t.share.n + 1),
+                  t.share.n, how);
+    return text;
+}
+
 // One line for --debug: how record `p.record` was planned, and the time it
 // took.
 std::string told(const Plan& p, const Tuning& t, double seconds)
 {
+    if (p.elsewhere) return told_elsewhere(p.record, t, "");
     char text[256];
     const int k = static_cast<int>(t.share.k) + 1, n = static_cast<int>(t.share.n);
-    if (p.elsewhere) {
-        std::snprintf(text, sizeof text, "quadcount: record %llu: whole by part %llu/%d: 0 here\n",
-                      static_cast<unsigned long long>(p.record),
-                      static_cast<unsigned long long>(p.record % t.share.n + 1), n);
-        return text;
-    }
     char part[48] = "whole";
     if (p.share.n > 1)
         std::snprintf(part, sizeof part, "share %d/%d", k, n);
@@ -127,7 +133,7 @@ u128 count_lists(std::array<List, 4>& lists, std::int64_t Limit, const Tuning& t
     prepare(lists, t);
     const Plan plan = make_plan(lists, Limit, t, number);
     Progress progress;
-    StatusLine status(number, plan.elsewhere ? 0 : plan.ns * 1e-9 / plan.threads, progress);
+    StatusLine status(number, plan.ns * 1e-9 / plan.threads, progress);
     const u128 n = count_planned(lists, Limit, plan, t, status.shown() ? &progress : nullptr);
     if (tell) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -259,10 +265,7 @@ std::uint64_t read_records(io::Input& in, Answers& answers, const Tuning& tuning
         const bool split = tuning.share.n > 1;  // a whole run asks nothing more of a record
         if (split && goes_elsewhere({r.wanted(0), r.wanted(1), r.wanted(2), r.wanted(3)}, tuning, number)) {
             skip_lists(r, tmp, reader, number);
-            if (tuning.debug)
-                std::fprintf(stderr, "quadcount: record %llu: whole by part %llu/%u: 0 here, read past\n",
-                             static_cast<unsigned long long>(number),
-                             static_cast<unsigned long long>(number % tuning.share.n + 1), tuning.share.n);
+            if (tuning.debug) std::fputs(told_elsewhere(number, tuning, ", read past").c_str(), stderr);
             answers.known("0\n");
             continue;
         }

@@ -26,7 +26,7 @@ namespace quadcount::slices {
 // (docs/PERFORMANCE.md, "Slices: bins and counts by value").
 constexpr std::size_t by_value_width = 4;
 
-// The part of the value line where heads can pair with a tail: from the
+// The stretch of the value line where heads can pair with a tail: from the
 // least head to the most that pairs with the least tail.
 struct Line {
     std::int64_t lo, end;  // [lo, end)

@@ -16,7 +16,8 @@ source "$(dirname "$0")/support/expect.sh"
 # sanitized build takes several times as long: shorter lists do there, still
 # estimated at over a second.
 long=48000 longer=64000
-grep -qa __asan_init "$prog" && long=32000 longer=40000
+sanitized=$(grep -qa __asan_init "$prog" && echo yes)
+[ -n "$sanitized" ] && long=32000 longer=40000
 wide() {
   awk -v n="$1" 'BEGIN { srand(2); print 0, n, n, n, n
                          for (i = 0; i < 4 * n; i++) print int(rand() * 2e9) - 1e9 }' > "$tmp/$1"
@@ -29,17 +30,22 @@ wide 1000
 terminal() { sed '1d;$d' "$tmp/typescript"; }  # script(1) frames them with a line before and after
 updates() { terminal | tr '\r' '\n' | sed 's/\x1b\[K//g' | grep -a '^quadcount: '; }
 
-"$prog" < "$tmp/$long" > "$tmp/want" 2> "$tmp/err" || fail "status $? without a terminal"
-[ -s "$tmp/err" ] && fail "standard error not a terminal, yet written: $(head -c 200 "$tmp/err")"
-
-# A whole run at 200 columns: updates whole, the last erased before the answer.
-script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/$long' > '$tmp/got'" "$tmp/typescript" > /dev/null ||
-  fail "status $? on a terminal"
-cmp -s "$tmp/got" "$tmp/want" || fail "the answer differs on a terminal"
-updates | grep -aq '^quadcount: record 1: .*% done, .* s elapsed, about .* s left$' ||
-  fail "no whole status line at 200 columns: $(terminal | head -c 300 | od -c | head -5)"
-[ "$(terminal | tail -c 5 | od -An -c | tr -s ' ')" = " \r 033 [ K \n" ] ||
-  fail "the status line is not erased at the end: $(terminal | tail -c 40 | od -c)"
+# A whole run, with and without a terminal: the same answer, nothing on a
+# standard error that is not one, and at 200 columns the updates whole, the
+# last erased before the answer. A sanitized build, which counts such a
+# record for tens of seconds, leaves this to the plain one; the signals and
+# the stream below show it the line and its erasing.
+if [ -z "$sanitized" ]; then
+  "$prog" < "$tmp/$long" > "$tmp/want" 2> "$tmp/err" || fail "status $? without a terminal"
+  [ -s "$tmp/err" ] && fail "standard error not a terminal, yet written: $(head -c 200 "$tmp/err")"
+  script -qec "stty cols 200; '$prog' --parallel=1 < '$tmp/$long' > '$tmp/got'" "$tmp/typescript" > /dev/null ||
+    fail "status $? on a terminal"
+  cmp -s "$tmp/got" "$tmp/want" || fail "the answer differs on a terminal"
+  updates | grep -aq '^quadcount: record 1: .*% done, .* s elapsed, about .* s left$' ||
+    fail "no whole status line at 200 columns: $(terminal | head -c 300 | od -c | head -5)"
+  [ "$(terminal | tail -c 5 | od -An -c | tr -s ' ')" = " \r 033 [ K \n" ] ||
+    fail "the status line is not erased at the end: $(terminal | tail -c 40 | od -c)"
+fi
 
 # stopped SIGNAL COLUMNS: 4 x 64,000 on a terminal that wide, stopped by the
 # signal after 1.5 s (job control on, so that the shell leaves SIGINT to it):
@@ -106,7 +112,7 @@ fi
 # (400 records of 4 x 2,000 take 3 s on one thread on a Zen 5; a sanitized
 # build takes several times as long on a fifth of them.)
 records=400
-grep -qa __asan_init "$prog" && records=80
+[ -n "$sanitized" ] && records=80
 awk -v records=$records 'BEGIN { srand(9); for (r = 0; r < records; r++) { print 0, 2000, 2000, 2000, 2000
              for (i = 0; i < 8000; i++) print int(rand() * 2e9) - 1e9 } }' > "$tmp/stream"
 "$prog" < "$tmp/stream" > "$tmp/want"

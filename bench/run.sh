@@ -10,10 +10,14 @@
 # the program's runs. `scaling` prints time against n for four lists of n
 # wide values, n = 1,000 to 128,000, beside the floor, and 4 x 32,000 at
 # spreads from 10^6 to 10^9. `threads` prints CPU time at 2 to 64 threads
-# against one, and the largest part's CPU time against the whole's. `costs`
-# times every counting method on one thread on each quadcount record beside
-# the chooser's estimate: measured/estimated is the factor by which that
-# method's constants in quadcount/plan/count.cpp are off on this machine.
+# against one, wall time on 2 threads beside each record's halves run side
+# by side, and the largest part's CPU time against the whole's.
+# `streams` times streams of records against one thread, beside the most two
+# threads can give on this machine: each half on one thread, side by side.
+# `costs` times every counting method on one thread on each quadcount
+# record beside the chooser's estimate: measured/estimated is the factor by
+# which that method's constants in quadcount/plan/count.cpp are off on this
+# machine.
 # Build first: cmake --preset default && cmake --build --preset default
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -222,6 +226,17 @@ bench_threads() {
         "$(printf '%s\n' "${ratios[@]}" | median)" "$(($(printf '%s\n' "${kbs[@]}" | median) / 1024))"
     done
   done
+  # Wall time on 2 threads, beside the most two CPUs give here: the two
+  # halves as parts, one thread each, side by side.
+  header "quadcount, 2 threads against one, wall time"
+  for n in 32000 64000 128000; do
+    f=$(quad "wide-$n" 0 -1000000000 1000000000 $n $n $n $n)
+    compare 3 "$f" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount" --parallel=2
+    row "4 x $n wide, 2 threads" "one thread"
+    compare 3 "$f" file "$bin/quadcount" --parallel=1 -- bash -c \
+      '"$1" --parallel=1 --part=1/2 < "$2" > /dev/null & "$1" --parallel=1 --part=2/2 < "$2" > /dev/null; wait $!' _ "$bin/quadcount" "$f"
+    row "  its halves side by side, one thread each" "one thread"
+  done
   local inputs=("$(quad wide-32000 0 -1000000000 1000000000 32000 32000 32000 32000)" "$(quad many-parts 2000000 0 1000000 20 20 20 20 20000)")
   for f in "${inputs[@]}"; do
     # The whole and each part: the median of three runs.
@@ -248,6 +263,13 @@ bench_streams() {
   row "1,000 records of 4 x 1,000 wide" "one thread"
   compare 3 "$f" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount" --parallel=64
   row "  the same, 64 threads" "one thread"
+  # The most two threads can give here: each half of the stream on one
+  # thread, the two processes side by side.
+  head -n 2500 "$f" > "$out/half1" && echo 0 0 0 0 0 >> "$out/half1"
+  tail -n +2501 "$f" > "$out/half2"
+  compare 5 "$f" file "$bin/quadcount" --parallel=1 -- bash -c \
+    '"$1" --parallel=1 < "$2" > /dev/null & "$1" --parallel=1 < "$3" > /dev/null; wait $!' _ "$bin/quadcount" "$out/half1" "$out/half2"
+  row "  each half on one thread, side by side" "one thread"
   small=$(quad many-parts 2000000 0 1000000 20 20 20 20 20000)
   compare 11 "$small" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount"
   row "20,000 records of 4 x 20" "one thread"

@@ -263,8 +263,8 @@ bench_streams() {
   row "1,000 records of 4 x 1,000 wide" "one thread"
   compare 3 "$f" file "$bin/quadcount" --parallel=1 -- "$bin/quadcount" --parallel=64
   row "  the same, 64 threads" "one thread"
-  # The most two threads can give here: each half of the stream on one
-  # thread, the two processes side by side.
+  # The most two threads can give here: each half of the stream (500
+  # records of five lines) on one thread, the two processes side by side.
   head -n 2500 "$f" > "$out/half1" && echo 0 0 0 0 0 >> "$out/half1"
   tail -n +2501 "$f" > "$out/half2"
   compare 5 "$f" file "$bin/quadcount" --parallel=1 -- bash -c \

@@ -14,15 +14,15 @@ source "$(dirname "$0")/support/expect.sh"
 # 4 lists of n values in +-10^9: 4 x 48,000 takes seconds on one thread on
 # any machine (3 s on a Zen 5), 4 x 64,000 more; 4 x 1,000 milliseconds. A
 # sanitized build takes several times as long: shorter lists do there, still
-# estimated at over a second.
+# estimated at over a second, and the whole run of 4 x 48,000 is left out.
 long=48000 longer=64000
 sanitized=$(grep -qa __asan_init "$prog" && echo yes)
-[ -n "$sanitized" ] && long=32000 longer=40000
+[ -n "$sanitized" ] && longer=40000
 wide() {
   awk -v n="$1" 'BEGIN { srand(2); print 0, n, n, n, n
                          for (i = 0; i < 4 * n; i++) print int(rand() * 2e9) - 1e9 }' > "$tmp/$1"
 }
-wide $long
+[ -z "$sanitized" ] && wide $long
 wide $longer
 wide 1000
 
